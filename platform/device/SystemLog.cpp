@@ -1,0 +1,135 @@
+// SystemLog: the shared logger, syslog with its standard-error copy, and the recording double.
+#include "platform/device/SystemLog.h"
+
+#include <syslog.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace device {
+namespace {
+
+std::atomic<SystemLog*> installed{nullptr};
+
+const char* LevelName(int32_t level) {
+    static const char* const names[] = {"Emergency", "Alert",  "Critical", "Error",
+                                        "Warning",   "Notice", "Info",     "Debug"};
+    return level >= 0 && level < 8 ? names[level] : "Unknown";
+}
+
+int64_t SystemUnixMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Writes the whole line or gives up; a short write is continued, an interrupted one retried.
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+void SystemLog::Open(const std::string& identity, const std::string& facility) {
+    std::call_once(opened, [&] { DoOpen(identity, facility); });
+}
+
+void SystemLog::Write(int32_t level, std::string_view message) {
+    DoWrite(level, message);
+}
+
+SystemLog& SystemLog::Shared() {
+    static Syslog system;
+    SystemLog* log = installed.load();
+    return log ? *log : system;
+}
+
+SystemLog* SystemLog::Install(SystemLog* log) {
+    return installed.exchange(log);
+}
+
+Syslog::Syslog(int copyTo, std::function<int64_t()> clock)
+    : copyFd(copyTo), unixMicros(clock ? std::move(clock) : SystemUnixMicros) {}
+
+Syslog::~Syslog() {
+    if (syslogOpen) {
+        closelog();
+    }
+}
+
+std::string Syslog::CopyLine(int64_t unixMicros, const std::string& identity, int32_t level,
+                             std::string_view message) {
+    const int64_t seconds = unixMicros >= 0 ? unixMicros / 1000000 : (unixMicros - 999999) / 1000000;
+    const int64_t millis = (unixMicros - seconds * 1000000) / 1000;
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    char stamp[48] = "";
+    if (gmtime_r(&t, &utc) != nullptr) {
+        char date[32];
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &utc);
+        std::snprintf(stamp, sizeof stamp, "%s.%03dZ", date, static_cast<int>(millis));
+    }
+    std::string line = stamp;
+    line += ' ';
+    line += identity;
+    line += " [";
+    line += LevelName(level);
+    line += "] - ";
+    line.append(message.data(), message.size());
+    return line;
+}
+
+void Syslog::DoOpen(const std::string& ident, const std::string&) {
+    // openlog keeps the pointer, so the identity lives in this object for the life of the process.
+    identity = ident;
+    openlog(identity.c_str(), LOG_NDELAY, LOG_USER);
+    syslogOpen = true;
+}
+
+void Syslog::DoWrite(int32_t level, std::string_view message) {
+    const std::string text(message);
+    syslog(LOG_USER | (level & LOG_PRIMASK), "%s", text.c_str());
+    if (copyFd >= 0) {
+        WriteAll(copyFd, CopyLine(unixMicros(), identity, level, message) + "\n");
+    }
+}
+
+std::vector<std::string> RecordingSystemLog::Openings() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return openings;
+}
+
+std::vector<RecordingSystemLog::Line> RecordingSystemLog::Lines() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return lines;
+}
+
+void RecordingSystemLog::Clear() {
+    std::lock_guard<std::mutex> hold(mutex);
+    lines.clear();
+}
+
+void RecordingSystemLog::DoOpen(const std::string& identity, const std::string& facility) {
+    std::lock_guard<std::mutex> hold(mutex);
+    openings.push_back(identity + " / " + facility);
+}
+
+void RecordingSystemLog::DoWrite(int32_t level, std::string_view message) {
+    std::lock_guard<std::mutex> hold(mutex);
+    lines.push_back({level, std::string(message)});
+}
+
+}  // namespace device

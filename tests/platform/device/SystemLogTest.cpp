@@ -1,0 +1,66 @@
+// SystemLog: the standard-error copy's line form, the shared logger and the one-time opening.
+#include "platform/device/SystemLog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace device {
+namespace {
+
+TEST(Syslog, CopyLineHasUtcMillisecondsIdentityAndLevelName) {
+    struct Case {
+        int64_t micros;
+        int32_t level;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1700000000123456, LevelWarning, "2023-11-14 22:13:20.123Z VarkelSDK [Warning] - hi"},
+        {0, LevelError, "1970-01-01 00:00:00.000Z VarkelSDK [Error] - hi"},
+        {999, LevelInfo, "1970-01-01 00:00:00.000Z VarkelSDK [Info] - hi"},
+        {-1000, LevelInfo, "1969-12-31 23:59:59.999Z VarkelSDK [Info] - hi"},
+        {5000000, 42, "1970-01-01 00:00:05.000Z VarkelSDK [Unknown] - hi"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Syslog::CopyLine(c.micros, "VarkelSDK", c.level, "hi"), c.line);
+    }
+}
+
+TEST(Syslog, CopiesEveryLineToItsDescriptor) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+        Syslog log(fds[1], [] { return int64_t{86400} * 1000000 + 7000; });
+        log.Open("Ident", "facility text");
+        log.Write(LevelError, "first");
+        log.Write(LevelInfo, std::string(3000, 'q'));
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    EXPECT_EQ(text,
+              "1970-01-02 00:00:00.007Z Ident [Error] - first\n1970-01-02 00:00:00.007Z Ident [Info] - " +
+                  std::string(3000, 'q') + "\n");
+}
+
+TEST(SystemLog, SharedLoggerCanBeReplacedAndOpensOncePerLogger) {
+    RecordingSystemLog recording;
+    SystemLog* previous = SystemLog::Install(&recording);
+    EXPECT_EQ(&SystemLog::Shared(), &recording);
+    SystemLog::Shared().Open("A", "a");
+    SystemLog::Shared().Open("B", "b");
+    SystemLog::Shared().Write(LevelWarning, "w");
+    EXPECT_EQ(recording.Openings(), std::vector<std::string>{"A / a"});
+    ASSERT_EQ(recording.Lines().size(), 1u);
+    EXPECT_EQ(recording.Lines()[0].level, LevelWarning);
+    EXPECT_EQ(SystemLog::Install(previous), &recording);
+    EXPECT_NE(&SystemLog::Shared(), &recording);
+}
+
+}  // namespace
+}  // namespace device
