@@ -1,0 +1,50 @@
+// Whole-file reads and writes, atomic replacement, and opening file streams.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/FileStream.h"
+
+namespace engine {
+
+/// Readers tell the three cases apart: a missing file raises `FileNotFoundError`, one that cannot be
+/// read (a folder, no permission, a device error) raises `IOError`, an empty one gives no bytes.
+class File {
+public:
+    /// True when `path` names something that is not a folder.
+    static bool Exists(const std::string& path);
+    /// Every byte of the file.
+    static std::vector<uint8_t> ReadAllBytes(const std::string& path);
+    /// The file's text as UTF-8: a UTF-8 byte-order mark is dropped, a UTF-16 one (either order)
+    /// selects UTF-16; invalid sequences and lone surrogates become U+FFFD.
+    static std::string ReadAllText(const std::string& path);
+    /// Replaces the file with `bytes` through `WriteAtomic`.
+    static void WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes);
+    /// Replaces the file with the UTF-8 bytes of `text` (no byte-order mark) through `WriteAtomic`.
+    static void WriteAllText(const std::string& path, std::string_view text);
+    /// Removes the file; nothing happens when it is missing. Raises `IOError` when it cannot go.
+    static void Delete(const std::string& path);
+    /// Opens a stream (see `FileMode`; errors as `FileStream`).
+    static std::unique_ptr<FileStream> Open(const std::string& path, FileMode mode);
+
+    /// Replaces `path` so that a crash leaves either the old or the new content: the bytes go to a new
+    /// temporary file in the same folder, which is synced, renamed over `path`, and the folder synced.
+    /// `permissions` (less the umask) apply to the new file. On failure the temporary file is removed,
+    /// the old file is untouched and `IOError` is raised (a missing folder included).
+    static void WriteAtomic(const std::string& path, std::span<const uint8_t> bytes,
+                            uint32_t permissions = 0666);
+
+    /// Test hook called with the temporary file's path after it is written and synced and before the
+    /// rename; an exception thrown by it removes the temporary file and propagates, leaving the old
+    /// file as it was. Returns the previous hook; an empty function removes it.
+    using BeforeRenameHook = std::function<void(const std::string& temporaryPath)>;
+    static BeforeRenameHook SetBeforeRenameHook(BeforeRenameHook hook);
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+// Whole-file access: missing, unreadable and empty told apart; text encodings; atomic replacement.
+#include "engine/base/File.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine/base/Directory.h"
+#include "engine/base/Exception.h"
+#include "tests/engine/base/TempFolder.h"
+#include "tests/engine/base/TestBytes.h"
+
+namespace engine {
+namespace {
+
+using test::Bytes;
+using test::FromHex;
+using test::Hex;
+
+class HookReset {
+public:
+    ~HookReset() { File::SetBeforeRenameHook({}); }
+};
+
+TEST(File, ReadersTellMissingUnreadableAndEmptyApart) {
+    test::TempFolder folder;
+    EXPECT_THROW(File::ReadAllBytes(folder / "missing"), FileNotFoundError);
+    EXPECT_THROW(File::ReadAllText(folder / "missing"), FileNotFoundError);
+    EXPECT_THROW(File::ReadAllText(folder / "no/folder/file"), FileNotFoundError);
+    try {
+        File::ReadAllText(folder.get_Path());  // a folder cannot be read as a file
+        ADD_FAILURE() << "no error";
+    } catch (const FileNotFoundError&) {
+        ADD_FAILURE() << "reported as missing";
+    } catch (const IOError&) {
+    }
+    File::WriteAllText(folder / "empty", "");
+    EXPECT_TRUE(File::Exists(folder / "empty"));
+    EXPECT_EQ(File::ReadAllText(folder / "empty"), "");
+    EXPECT_TRUE(File::ReadAllBytes(folder / "empty").empty());
+    EXPECT_FALSE(File::Exists(folder / "missing"));
+    EXPECT_FALSE(File::Exists(folder.get_Path()));
+}
+
+TEST(File, ReadAllTextDecodesByTheByteOrderMark) {
+    struct Case {
+        const char* name;
+        const char* hex;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"plain UTF-8", "61 c3 a9", "a\xC3\xA9"},
+        {"UTF-8 mark dropped", "ef bb bf 61", "a"},
+        {"UTF-16 LE", "ff fe 61 00 e9 00", "a\xC3\xA9"},
+        {"UTF-16 BE", "fe ff 00 61 00 e9", "a\xC3\xA9"},
+        {"UTF-16 LE pair", "ff fe 3d d8 00 de", "\xF0\x9F\x98\x80"},
+        {"UTF-16 lone surrogate", "ff fe 3d d8 61 00",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"UTF-16 odd last byte", "ff fe 61 00 62", "a\xEF\xBF\xBD"},
+        {"invalid UTF-8 byte", "61 ff 62",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"truncated sequence", "61 e6 96", "a\xEF\xBF\xBD"},
+        {"encoded surrogate", "ed a0 80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    test::TempFolder folder;
+    for (const Case& c : cases) {
+        File::WriteAllBytes(folder / "t", FromHex(c.hex));
+        EXPECT_EQ(File::ReadAllText(folder / "t"), c.text) << c.name;
+    }
+}
+
+TEST(File, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
+    test::TempFolder folder;
+    const std::string path = folder / "prefs.json";
+    File::WriteAllText(path, "a much longer first version");
+    File::WriteAllText(path, "short");
+    EXPECT_EQ(File::ReadAllText(path), "short");
+    File::WriteAtomic(path, Bytes("third"));
+    EXPECT_EQ(File::ReadAllText(path), "third");
+    EXPECT_EQ(Directory::GetFiles(folder.get_Path()), std::vector<std::string>{path});
+
+    File::WriteAtomic(folder / "secret", Bytes("k"), 0600);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "secret").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_THROW(File::WriteAllText(folder / "no/such/folder/x", "x"), IOError);
+    EXPECT_THROW(File::WriteAtomic(folder / "dir/", Bytes("x")), ArgumentError);
+}
+
+TEST(File, AtomicWriteFailingBeforeTheRenameKeepsTheOldFile) {
+    test::TempFolder folder;
+    HookReset reset;
+    const std::string path = folder / "slot0.sav";
+    File::WriteAllText(path, "old save");
+    std::string temporary;
+    File::SetBeforeRenameHook([&](const std::string& tempPath) {
+        temporary = tempPath;
+        EXPECT_EQ(File::ReadAllText(tempPath), "new save");  // fully written before the rename
+        throw IOError("injected failure");
+    });
+    EXPECT_THROW(File::WriteAllText(path, "new save"), IOError);
+    EXPECT_EQ(File::ReadAllText(path), "old save");
+    EXPECT_FALSE(temporary.empty());
+    EXPECT_EQ(std::filesystem::path(temporary).parent_path(), std::filesystem::path(folder.get_Path()));
+    EXPECT_FALSE(File::Exists(temporary));
+
+    File::SetBeforeRenameHook({});
+    File::WriteAllText(path, "new save");
+    EXPECT_EQ(File::ReadAllText(path), "new save");
+}
+
+TEST(File, DeleteIsSilentForMissingFiles) {
+    test::TempFolder folder;
+    File::WriteAllText(folder / "x", "1");
+    File::Delete(folder / "x");
+    EXPECT_FALSE(File::Exists(folder / "x"));
+    File::Delete(folder / "x");
+    File::Delete(folder / "no/folder/x");
+    Directory::CreateDirectory(folder / "sub");
+    EXPECT_THROW(File::Delete(folder / "sub"), IOError);
+}
+
+TEST(File, OpenReturnsAStreamInTheAskedMode) {
+    test::TempFolder folder;
+    const std::string path = folder / "a.bin";
+    File::WriteAllBytes(path, FromHex("01"));
+    {
+        auto stream = File::Open(path, FileMode::Append);
+        stream->Write(FromHex("02"));
+    }
+    EXPECT_EQ(Hex(File::ReadAllBytes(path)), "0102");
+    EXPECT_TRUE(File::Open(path, FileMode::Read)->get_CanRead());
+    EXPECT_THROW(File::Open(folder / "missing", FileMode::Read), FileNotFoundError);
+}
+
+}  // namespace
+}  // namespace engine

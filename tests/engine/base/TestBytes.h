@@ -1,0 +1,59 @@
+// Byte helpers shared by this module's tests: hex text both ways and bytes of a text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::test {
+
+/// Lower-case hex of the bytes, no separators.
+inline std::string Hex(std::span<const uint8_t> bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+/// Bytes of a hex text; blanks are skipped so vectors can be grouped ("00 01 ff").
+inline std::vector<uint8_t> FromHex(std::string_view text) {
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    std::vector<uint8_t> bytes;
+    int high = -1;
+    for (char c : text) {
+        const int value = nibble(c);
+        if (value < 0) {
+            continue;
+        }
+        if (high < 0) {
+            high = value;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(high * 16 + value));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+/// The bytes of a text as stored.
+inline std::vector<uint8_t> Bytes(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+}  // namespace engine::test
