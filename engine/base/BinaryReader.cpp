@@ -7,12 +7,39 @@
 #include <utility>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Text.h"
 
 namespace engine {
 namespace {
 
 // Lengths from the stream are read in pieces of this size, so memory grows only with bytes that exist.
 constexpr size_t kChunk = 64 * 1024;
+
+// Invalid sequences become U+FFFD; unlike file text, a leading U+FEFF is kept as a character.
+std::string ReplaceInvalidUtf8(std::string text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const Utf8Char c = DecodeUtf8Char(text, i);
+        if (!c.valid) {
+            break;
+        }
+        i += c.size;
+    }
+    if (i == text.size()) {
+        return text;
+    }
+    std::string clean(text, 0, i);
+    while (i < text.size()) {
+        const Utf8Char c = DecodeUtf8Char(text, i);
+        if (c.valid) {
+            clean.append(text, i, c.size);
+        } else {
+            AppendUtf8(clean, U'\uFFFD');
+        }
+        i += c.size;
+    }
+    return clean;
+}
 
 }  // namespace
 
@@ -172,7 +199,7 @@ std::string BinaryReader::ReadString() {
         }
         text.resize(start + got);
     }
-    return text;
+    return ReplaceInvalidUtf8(std::move(text));
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/base/Path.h"
 #include "engine/base/SecureRandom.h"
 #include "engine/base/SystemError.h"
+#include "engine/base/Text.h"
 
 namespace engine {
 namespace {
@@ -92,119 +93,6 @@ void SyncFolder(const std::string& path) {
     }
 }
 
-void AppendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-constexpr uint32_t kReplacement = 0xFFFD;
-
-// UTF-8 with each maximal invalid subpart replaced by one U+FFFD.
-std::string SanitizeUtf8(const uint8_t* s, size_t n) {
-    std::string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        const uint8_t lead = s[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-        } else if (lead == 0xE0) {
-            need = 2, low = 0xA0;
-        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-            need = 2;
-        } else if (lead == 0xED) {
-            need = 2, high = 0x9F;  // no encoded surrogates
-        } else if (lead == 0xF0) {
-            need = 3, low = 0x90;
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            need = 3;
-        } else if (lead == 0xF4) {
-            need = 3, high = 0x8F;
-        } else {
-            AppendUtf8(out, kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool valid = true;
-        for (size_t k = 0; k < need; ++k, ++j) {
-            const uint8_t lo = k == 0 ? low : 0x80;
-            const uint8_t hi = k == 0 ? high : 0xBF;
-            if (j >= n || s[j] < lo || s[j] > hi) {
-                valid = false;
-                break;
-            }
-        }
-        if (valid) {
-            out.append(reinterpret_cast<const char*>(s + i), j - i);
-        } else {
-            AppendUtf8(out, kReplacement);
-        }
-        i = j;
-    }
-    return out;
-}
-
-std::string DecodeUtf16(const uint8_t* s, size_t n, bool bigEndian) {
-    std::string out;
-    out.reserve(n);
-    auto unitAt = [&](size_t i) {
-        return static_cast<uint32_t>(bigEndian ? (s[i] << 8) | s[i + 1] : (s[i + 1] << 8) | s[i]);
-    };
-    size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        const uint32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < n) {
-            const uint32_t next = unitAt(i + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
-    }
-    if (i < n) {
-        AppendUtf8(out, kReplacement);  // a lone trailing byte
-    }
-    return out;
-}
-
-std::string DecodeFileText(const std::vector<uint8_t>& bytes) {
-    const size_t n = bytes.size();
-    const uint8_t* s = bytes.data();
-    if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
-        return SanitizeUtf8(s + 3, n - 3);
-    }
-    if (n >= 2 && s[0] == 0xFF && s[1] == 0xFE) {
-        return DecodeUtf16(s + 2, n - 2, false);
-    }
-    if (n >= 2 && s[0] == 0xFE && s[1] == 0xFF) {
-        return DecodeUtf16(s + 2, n - 2, true);
-    }
-    return SanitizeUtf8(s, n);
-}
-
 }  // namespace
 
 bool File::Exists(const std::string& path) {
@@ -245,7 +133,7 @@ std::vector<uint8_t> File::ReadAllBytes(const std::string& path) {
 }
 
 std::string File::ReadAllText(const std::string& path) {
-    return DecodeFileText(ReadAllBytes(path));
+    return DecodeText(ReadAllBytes(path));
 }
 
 void File::WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes) {

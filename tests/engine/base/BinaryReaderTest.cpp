@@ -106,6 +106,16 @@ TEST(BinaryReader, LongStringLengthTakesTwoBytes) {
     EXPECT_EQ(stream.get_Position(), 202);
 }
 
+TEST(BinaryReader, StringsWithInvalidUtf8GetReplacementCharacters) {
+    MemoryStream stream(FromHex("03 61ff62  02 e696  03 efbbbf"));
+    BinaryReader reader(stream);
+    EXPECT_EQ(reader.ReadString(),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(reader.ReadString(), "\xEF\xBF\xBD");  // a cut sequence is one replacement
+    EXPECT_EQ(reader.ReadString(), "\xEF\xBB\xBF");  // U+FEFF inside a string is a character
+}
+
 TEST(BinaryReader, TruncatedAndMalformedInputRaises) {
     struct Case {
         const char* name;
