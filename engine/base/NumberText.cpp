@@ -188,7 +188,7 @@ std::string GeneralText(const Decimal& d, int precision) {
     if (magnitude < 10) {
         out.push_back('0');
     }
-    out.append(std::to_string(magnitude));
+    out.append(NumberText::Format(magnitude));
     return out;
 }
 
@@ -552,7 +552,7 @@ ParseResult ScanFloat(std::string_view text, NumberStyle style, F& value) {
             if (expNegative) {
                 normal.push_back('-');
             }
-            normal.append(std::to_string(exponent));
+            normal.append(NumberText::Format(exponent));
             decimalExponent += expNegative ? -exponent : exponent;
             i = j;
         }
