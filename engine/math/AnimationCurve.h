@@ -15,18 +15,23 @@ struct Keyframe {
     /// Stored and carried with the key; evaluation does not read it.
     int32_t tangentMode = 0;
 
+    /// A key at time 0 with value 0 and flat tangents.
     constexpr Keyframe() noexcept = default;
+    /// A key with flat tangents.
     constexpr Keyframe(float keyTime, float keyValue) noexcept : time(keyTime), value(keyValue) {}
+    /// A key with the given slopes.
     constexpr Keyframe(float keyTime, float keyValue, float keyInTangent, float keyOutTangent) noexcept
         : time(keyTime), value(keyValue), inTangent(keyInTangent), outTangent(keyOutTangent) {}
 };
 
 class AnimationCurve {
 public:
+    /// No keys (evaluates to 0).
     AnimationCurve() = default;
     /// The keys, sorted by time (keys with equal times keep their order).
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
+    /// The keys in time order.
     const std::vector<Keyframe>& get_keys() const noexcept { return keyframes; }
     /// Replaces every key; sorts them by time as the constructor does.
     void set_keys(std::vector<Keyframe> value);

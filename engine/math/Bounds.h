@@ -7,21 +7,26 @@ namespace engine {
 
 class Bounds {
 public:
+    /// An empty box at the origin.
     constexpr Bounds() noexcept = default;
     /// A box around `center` with full edge lengths `size`.
     constexpr Bounds(const Vector3& boxCenter, const Vector3& boxSize) noexcept
         : center(boxCenter), extents(boxSize * 0.5f) {}
 
+    /// The centre point.
     Vector3 get_center() const noexcept { return center; }
     void set_center(const Vector3& value) noexcept { center = value; }
     /// Half the size.
     Vector3 get_extents() const noexcept { return extents; }
     void set_extents(const Vector3& value) noexcept { extents = value; }
+    /// Full edge lengths; setting keeps the centre.
     Vector3 get_size() const noexcept { return extents * 2.0f; }
     void set_size(const Vector3& value) noexcept { extents = value * 0.5f; }
+    /// The lower corner.
     Vector3 get_min() const noexcept { return center - extents; }
     /// Moves the lower corner, keeping the upper one.
     void set_min(const Vector3& value) noexcept { SetMinMax(value, get_max()); }
+    /// The upper corner.
     Vector3 get_max() const noexcept { return center + extents; }
     /// Moves the upper corner, keeping the lower one.
     void set_max(const Vector3& value) noexcept { SetMinMax(get_min(), value); }

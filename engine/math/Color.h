@@ -21,7 +21,9 @@ struct Color {
     static const Color grey;
     static const Color clear;
 
+    /// Transparent black.
     constexpr Color() noexcept = default;
+    /// From the four channels.
     constexpr Color(float valueR, float valueG, float valueB, float valueA) noexcept
         : r(valueR), g(valueG), b(valueB), a(valueA) {}
     /// Opaque: a = 1.
@@ -30,10 +32,12 @@ struct Color {
 
     /// a + (b - a) * t per channel with t clamped to [0, 1].
     static Color Lerp(const Color& from, const Color& to, float t) noexcept;
+    /// from + (to - from) * t for any t.
     static Color LerpUnclamped(const Color& from, const Color& to, float t) noexcept;
     /// Exact channel equality (NaN equals NaN, 0 equals -0).
     bool Equals(const Color& other) const noexcept;
 
+    /// Channel-wise sum and difference.
     friend constexpr Color operator+(const Color& x, const Color& y) noexcept {
         return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
     }
@@ -44,6 +48,7 @@ struct Color {
     friend constexpr Color operator*(const Color& x, const Color& y) noexcept {
         return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
     }
+    /// Every channel (alpha too) scaled.
     friend constexpr Color operator*(const Color& x, float d) noexcept {
         return {x.r * d, x.g * d, x.b * d, x.a * d};
     }

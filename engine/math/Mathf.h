@@ -8,6 +8,7 @@ namespace engine {
 
 class Mathf final {
 public:
+    /// pi rounded to float, and the infinities.
     static constexpr float PI = 3.14159265358979f;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
     static constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
@@ -30,13 +31,14 @@ public:
     static float Sqrt(float f) noexcept;
     /// f raised to p, computed in double and rounded.
     static float Pow(float f, float p) noexcept;
+    /// Magnitude (-0 gives 0).
     static float Abs(float f) noexcept;
     /// |INT_MIN| stays INT_MIN.
     static int32_t Abs(int32_t value) noexcept;
-    /// The smaller of a and b (b when either is NaN and a is not smaller).
+    /// a < b ? a : b, so b when either is NaN.
     static float Min(float a, float b) noexcept { return a < b ? a : b; }
     static int32_t Min(int32_t a, int32_t b) noexcept { return a < b ? a : b; }
-    /// The larger of a and b (b when either is NaN and a is not larger).
+    /// a > b ? a : b, so b when either is NaN.
     static float Max(float a, float b) noexcept { return a > b ? a : b; }
     static int32_t Max(int32_t a, int32_t b) noexcept { return a > b ? a : b; }
     /// 1 for zero and positive values, -1 for negative ones (and NaN).
@@ -64,6 +66,7 @@ public:
     /// t wrapped into [0, length].
     static float Repeat(float t, float length) noexcept;
 
+    /// The integral float below or above `f` (exact).
     static float Floor(float f) noexcept;
     static float Ceil(float f) noexcept;
     /// Nearest integer, halves to even (presentation only).

@@ -16,7 +16,9 @@ struct Matrix4x4 {
     static const Matrix4x4 zero;
     static const Matrix4x4 identity;
 
+    /// All zero.
     constexpr Matrix4x4() noexcept = default;
+    /// From four columns.
     constexpr Matrix4x4(const Vector4& column0, const Vector4& column1, const Vector4& column2,
                         const Vector4& column3) noexcept
         : m00(column0.x),
@@ -46,6 +48,7 @@ struct Matrix4x4 {
 
     /// The inverse; the zero matrix when the determinant is zero.
     Matrix4x4 get_inverse() const noexcept;
+    /// Rows and columns swapped.
     Matrix4x4 get_transpose() const noexcept;
 
     /// The full product with w, divided by w (a projection).

@@ -14,17 +14,21 @@ struct Quaternion {
 
     static const Quaternion identity;
 
+    /// All zero (not a rotation).
     constexpr Quaternion() noexcept = default;
+    /// From the four components, taken as they are.
     constexpr Quaternion(float valueX, float valueY, float valueZ, float valueW) noexcept
         : x(valueX), y(valueY), z(valueZ), w(valueW) {}
 
     /// Rotation by z degrees about z, then x about x, then y about y. Half angles go through the
     /// degree sine, so Euler(0, 180, 0) is exactly (0, 1, 0, 0).
     static Quaternion Euler(float x, float y, float z) noexcept;
+    /// Euler(euler.x, euler.y, euler.z).
     static Quaternion Euler(const Vector3& euler) noexcept { return Euler(euler.x, euler.y, euler.z); }
     /// Euler angles in degrees, each in [0, 360); x stays within [-90, 90] (mod 360), so a rotation
     /// made with x = 100 reads back as (80, 180, 180). Exact at multiples of 90 degrees.
     Vector3 get_eulerAngles() const noexcept;
+    /// Replaces the rotation with Euler(value).
     void set_eulerAngles(const Vector3& value) noexcept { *this = Euler(value); }
 
     /// Rotation by `angle` degrees about `axis` (normalized here); identity for a (nearly) zero axis.
@@ -41,12 +45,15 @@ struct Quaternion {
     }
     /// Angle between two rotations in degrees, [0, 180].
     static float Angle(const Quaternion& a, const Quaternion& b) noexcept;
+    /// Four-component dot product; +-1 for the same rotation.
     static float Dot(const Quaternion& a, const Quaternion& b) noexcept {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     }
     /// Unit-length copy; identity for the zero quaternion.
     static Quaternion Normalize(const Quaternion& q) noexcept;
+    /// Normalizes in place, or becomes identity when zero.
     void Normalize() noexcept { *this = Normalize(*this); }
+    /// Normalize(*this).
     Quaternion get_normalized() const noexcept { return Normalize(*this); }
     /// Exact component equality (NaN equals NaN, 0 equals -0).
     bool Equals(const Quaternion& other) const noexcept;

@@ -14,9 +14,12 @@ struct Rect {
 
     static const Rect zero;
 
+    /// All zero.
     constexpr Rect() noexcept = default;
+    /// From the corner with the smallest coordinates and the size.
     constexpr Rect(float valueX, float valueY, float valueWidth, float valueHeight) noexcept
         : x(valueX), y(valueY), width(valueWidth), height(valueHeight) {}
+    /// The same from vectors.
     constexpr Rect(const Vector2& position, const Vector2& size) noexcept
         : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
@@ -25,16 +28,19 @@ struct Rect {
         return {xmin, ymin, xmax - xmin, ymax - ymin};
     }
 
+    /// The (x, y) corner; setting moves the rectangle.
     Vector2 get_position() const noexcept { return {x, y}; }
     void set_position(const Vector2& value) noexcept {
         x = value.x;
         y = value.y;
     }
+    /// (width, height); setting keeps the corner.
     Vector2 get_size() const noexcept { return {width, height}; }
     void set_size(const Vector2& value) noexcept {
         width = value.x;
         height = value.y;
     }
+    /// The middle point.
     Vector2 get_center() const noexcept { return {x + width / 2.0f, y + height / 2.0f}; }
     /// Moves the rectangle so its centre is `value`, keeping the size.
     void set_center(const Vector2& value) noexcept {
@@ -50,6 +56,7 @@ struct Rect {
     void set_xMax(float value) noexcept { width = value - x; }
     float get_yMax() const noexcept { return height + y; }
     void set_yMax(float value) noexcept { height = value - y; }
+    /// (xMin, yMin) and (xMax, yMax); setting moves those edges only.
     Vector2 get_min() const noexcept { return {get_xMin(), get_yMin()}; }
     void set_min(const Vector2& value) noexcept {
         set_xMin(value.x);

@@ -19,7 +19,9 @@ struct Vector3 {
     static const Vector3 forward;
     static const Vector3 back;
 
+    /// All zero.
     constexpr Vector3() noexcept = default;
+    /// From the three components.
     constexpr Vector3(float valueX, float valueY, float valueZ) noexcept : x(valueX), y(valueY), z(valueZ) {}
     /// z = 0.
     constexpr Vector3(float valueX, float valueY) noexcept : x(valueX), y(valueY) {}
@@ -28,7 +30,9 @@ struct Vector3 {
     /// Drops z.
     constexpr operator Vector2() const noexcept { return {x, y}; }
 
+    /// Length (square root of the squared length).
     float get_magnitude() const noexcept;
+    /// Squared length (no square root).
     float get_sqrMagnitude() const noexcept { return x * x + y * y + z * z; }
     /// Unit vector in the same direction; zero when the length is at most 1e-5.
     Vector3 get_normalized() const noexcept;
@@ -37,6 +41,7 @@ struct Vector3 {
     /// Exact component equality (NaN equals NaN, 0 equals -0).
     bool Equals(const Vector3& other) const noexcept;
 
+    /// Sum of the component products.
     static float Dot(const Vector3& a, const Vector3& b) noexcept {
         return a.x * b.x + a.y * b.y + a.z * b.z;
     }
@@ -44,9 +49,11 @@ struct Vector3 {
     static Vector3 Cross(const Vector3& a, const Vector3& b) noexcept {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
+    /// Length of a - b.
     static float Distance(const Vector3& a, const Vector3& b) noexcept;
     /// a + (b - a) * t with t clamped to [0, 1].
     static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) noexcept;
+    /// a + (b - a) * t for any t.
     static Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) noexcept;
     /// current moved toward target by at most maxDistanceDelta, never past it.
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target,
@@ -57,9 +64,11 @@ struct Vector3 {
     static Vector3 Scale(const Vector3& a, const Vector3& b) noexcept {
         return {a.x * b.x, a.y * b.y, a.z * b.z};
     }
+    /// Component-wise smaller and larger values.
     static Vector3 Min(const Vector3& a, const Vector3& b) noexcept;
     static Vector3 Max(const Vector3& a, const Vector3& b) noexcept;
 
+    /// Component-wise sum and difference, negation, scaling by a float.
     friend constexpr Vector3 operator+(const Vector3& a, const Vector3& b) noexcept {
         return {a.x + b.x, a.y + b.y, a.z + b.z};
     }
@@ -76,6 +85,7 @@ struct Vector3 {
     friend constexpr Vector3 operator/(const Vector3& a, float d) noexcept {
         return {a.x / d, a.y / d, a.z / d};
     }
+    /// In-place forms of the operators.
     Vector3& operator+=(const Vector3& b) noexcept { return *this = *this + b; }
     Vector3& operator-=(const Vector3& b) noexcept { return *this = *this - b; }
     Vector3& operator*=(float d) noexcept { return *this = *this * d; }

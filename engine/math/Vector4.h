@@ -15,7 +15,9 @@ struct Vector4 {
     static const Vector4 zero;
     static const Vector4 one;
 
+    /// All zero.
     constexpr Vector4() noexcept = default;
+    /// From the four components.
     constexpr Vector4(float valueX, float valueY, float valueZ, float valueW) noexcept
         : x(valueX), y(valueY), z(valueZ), w(valueW) {}
     /// w = 0.
@@ -27,7 +29,9 @@ struct Vector4 {
     constexpr operator Vector3() const noexcept { return {x, y, z}; }
     constexpr operator Vector2() const noexcept { return {x, y}; }
 
+    /// Length (square root of the squared length).
     float get_magnitude() const noexcept;
+    /// Squared length (no square root).
     float get_sqrMagnitude() const noexcept { return x * x + y * y + z * z + w * w; }
     /// Unit vector in the same direction; zero when the length is at most 1e-5.
     Vector4 get_normalized() const noexcept;
@@ -36,12 +40,15 @@ struct Vector4 {
     /// Exact component equality (NaN equals NaN, 0 equals -0).
     bool Equals(const Vector4& other) const noexcept;
 
+    /// Sum of the component products.
     static float Dot(const Vector4& a, const Vector4& b) noexcept {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     }
+    /// Length of a - b.
     static float Distance(const Vector4& a, const Vector4& b) noexcept;
     /// a + (b - a) * t with t clamped to [0, 1].
     static Vector4 Lerp(const Vector4& a, const Vector4& b, float t) noexcept;
+    /// a + (b - a) * t for any t.
     static Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) noexcept;
     /// current moved toward target by at most maxDistanceDelta, never past it.
     static Vector4 MoveTowards(const Vector4& current, const Vector4& target,
@@ -50,9 +57,11 @@ struct Vector4 {
     static Vector4 Scale(const Vector4& a, const Vector4& b) noexcept {
         return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
     }
+    /// Component-wise smaller and larger values.
     static Vector4 Min(const Vector4& a, const Vector4& b) noexcept;
     static Vector4 Max(const Vector4& a, const Vector4& b) noexcept;
 
+    /// Component-wise sum and difference, negation, scaling by a float.
     friend constexpr Vector4 operator+(const Vector4& a, const Vector4& b) noexcept {
         return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
     }
@@ -69,6 +78,7 @@ struct Vector4 {
     friend constexpr Vector4 operator/(const Vector4& a, float d) noexcept {
         return {a.x / d, a.y / d, a.z / d, a.w / d};
     }
+    /// In-place forms of the operators.
     Vector4& operator+=(const Vector4& b) noexcept { return *this = *this + b; }
     Vector4& operator-=(const Vector4& b) noexcept { return *this = *this - b; }
     Vector4& operator*=(float d) noexcept { return *this = *this * d; }
