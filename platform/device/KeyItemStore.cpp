@@ -1,0 +1,193 @@
+// KeyItemStore: the shared store, the file store with atomic private files, and the memory double.
+#include "platform/device/KeyItemStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace device {
+namespace {
+
+std::atomic<KeyItemStore*> installed{nullptr};
+
+bool IsPlain(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+std::string FileNameOf(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string file;
+    for (unsigned char c : name) {
+        if (IsPlain(c)) {
+            file += static_cast<char>(c);
+        } else {
+            file += '%';
+            file += hex[c >> 4];
+            file += hex[c & 15];
+        }
+    }
+    return file;
+}
+
+bool MakeFolders(const std::string& folder) {
+    for (size_t slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+KeyItemStore& KeyItemStore::Shared() {
+    static FileKeyItemStore* files = new FileKeyItemStore(FileKeyItemStore::DefaultFolder());
+    KeyItemStore* store = installed.load();
+    return store ? *store : *files;
+}
+
+KeyItemStore* KeyItemStore::Install(KeyItemStore* store) {
+    return installed.exchange(store);
+}
+
+FileKeyItemStore::FileKeyItemStore(std::string itemFolder) : folder(std::move(itemFolder)) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+}
+
+std::string FileKeyItemStore::DefaultFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+        return std::string(data) + "/keychain";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/keychain";
+    }
+    return {};
+}
+
+std::string FileKeyItemStore::PathOf(const std::string& name) const {
+    const std::string file = FileNameOf(name);
+    if (folder.empty() || file.empty() || file.size() > 200) {
+        return {};
+    }
+    return folder + "/" + file;
+}
+
+std::optional<std::string> FileKeyItemStore::ReadLocked(const std::string& path) const {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[4096];
+    bool tooLarge = false;
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        text.append(chunk, n);
+        if (text.size() > MaxItemBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || tooLarge) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> FileKeyItemStore::Read(const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex);
+    return ReadLocked(PathOf(name));
+}
+
+bool FileKeyItemStore::Write(const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> hold(mutex);
+    const std::string path = PathOf(name);
+    if (path.empty() || value.size() > MaxItemBytes) {
+        return false;
+    }
+    if (ReadLocked(path) == value) {
+        return true;
+    }
+    if (!MakeFolders(folder)) {
+        return false;
+    }
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, value) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::optional<std::string> MemoryKeyItemStore::Read(const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex);
+    auto found = items.find(name);
+    if (found == items.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+bool MemoryKeyItemStore::Write(const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> hold(mutex);
+    auto found = items.find(name);
+    if (found != items.end() && found->second == value) {
+        return true;
+    }
+    items[name] = value;
+    ++writes;
+    return true;
+}
+
+int MemoryKeyItemStore::get_WriteCount() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return writes;
+}
+
+std::map<std::string, std::string> MemoryKeyItemStore::Items() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return items;
+}
+
+}  // namespace device
