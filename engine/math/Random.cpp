@@ -2,6 +2,7 @@
 #include "engine/math/Random.h"
 
 #include "engine/base/Arithmetic.h"
+#include "engine/base/StaticsRegistry.h"
 
 namespace engine {
 namespace {
@@ -30,12 +31,22 @@ constexpr State FromSeed(int32_t seed) noexcept {
 }
 
 State current = FromSeed(0);
+bool registered = false;
+
+// Tests start every case from the stream a fresh process has.
+void EnsureRegistered() {
+    if (!registered) {
+        registered = true;
+        StaticsRegistry::Register("Engine.Random", [] { current = FromSeed(0); });
+    }
+}
 
 constexpr uint32_t RotateLeft(uint32_t x, int k) noexcept {
     return (x << k) | (x >> (32 - k));
 }
 
-uint32_t Next() noexcept {
+uint32_t Next() {
+    EnsureRegistered();
     uint32_t* s = current.s;
     const uint32_t result = RotateLeft(s[1] * 5u, 7) * 9u;
     const uint32_t t = s[1] << 9;
@@ -50,21 +61,22 @@ uint32_t Next() noexcept {
 
 }  // namespace
 
-void Random::InitState(int32_t seed) noexcept {
+void Random::InitState(int32_t seed) {
+    EnsureRegistered();
     current = FromSeed(seed);
 }
 
-float Random::get_value() noexcept {
+float Random::get_value() {
     return static_cast<float>(Next() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float minInclusive, float maxInclusive) noexcept {
+float Random::Range(float minInclusive, float maxInclusive) {
     // This form gives exactly min at t = 0 and exactly max at t = 1.
     const float t = get_value();
     return minInclusive * (1.0f - t) + maxInclusive * t;
 }
 
-int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) noexcept {
+int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
     if (maxExclusive <= minInclusive) {
         return minInclusive;
     }

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/base/StaticsRegistry.h"
+
 namespace engine {
 namespace {
 
@@ -73,6 +75,15 @@ TEST(Random, EmptyIntRangeGivesTheMinimumWithoutDrawing) {
     Random::InitState(11);
     EXPECT_EQ(Random::Range(5, 5), 5);
     EXPECT_EQ(Random::Range(5, 2), 5);
+    EXPECT_EQ(Random::get_value(), first);
+}
+
+TEST(Random, StaticsResetRestoresTheFreshStream) {
+    Random::InitState(0);
+    const float first = Random::get_value();
+    Random::InitState(99);
+    Random::get_value();
+    StaticsRegistry::ResetAll();
     EXPECT_EQ(Random::get_value(), first);
 }
 
