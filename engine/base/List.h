@@ -115,8 +115,7 @@ public:
     /// Removes every element matching `match`, keeping the order of the rest; returns how many went.
     template <typename Predicate>
     int32_t RemoveAll(Predicate match) {
-        const auto end =
-            std::stable_partition(items.begin(), items.end(), [&](const T& item) { return !match(item); });
+        const auto end = std::remove_if(items.begin(), items.end(), match);  // the rest keep their order
         const auto removed = static_cast<int32_t>(items.end() - end);
         items.erase(end, items.end());
         ++version;

@@ -37,7 +37,18 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// The no-throw form must come from the same heap, or a sanitizer's own version would pair with free().
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
