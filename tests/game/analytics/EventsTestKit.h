@@ -30,8 +30,8 @@ struct EventsDisk {
 /// AppEvents whose events file is an `EventsDisk`: removed records are left out, as the real file does.
 class MemoryEvents : public AppEvents {
 public:
-    MemoryEvents(std::shared_ptr<int64_t> clock, std::shared_ptr<EventsDisk> disk)
-        : AppEvents([clock] { return *clock; }), disk(std::move(disk)) {}
+    MemoryEvents(std::shared_ptr<int64_t> clock, std::shared_ptr<EventsDisk> eventsDisk)
+        : AppEvents([clock] { return *clock; }), disk(std::move(eventsDisk)) {}
 
     int32_t load(const std::string&) override {
         events.clear();
