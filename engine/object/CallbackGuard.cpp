@@ -1,0 +1,31 @@
+// The engine log route and the callback-exception line.
+#include "engine/object/CallbackGuard.h"
+
+#include <atomic>
+
+#include "engine/base/Exception.h"
+#include "engine/object/Object.h"
+
+namespace engine {
+namespace {
+
+void DiscardLine(EngineLogKind, const std::string&) {}
+
+std::atomic<EngineLogHandler> currentHandler{&DiscardLine};
+
+}  // namespace
+
+EngineLogHandler SetEngineLogHandler(EngineLogHandler handler) noexcept {
+    return currentHandler.exchange(handler != nullptr ? handler : &DiscardLine);
+}
+
+void EngineLog(EngineLogKind kind, const std::string& line) {
+    currentHandler.load()(kind, line);
+}
+
+std::string FormatCallbackException(const Object& target, const char* callback, const std::exception& error) {
+    return target.GetType().get_name() + "::" + callback + ": " + ExceptionTypeName(error) + ": " +
+           error.what() + " (on '" + target.get_name() + "')";
+}
+
+}  // namespace engine

@@ -1,0 +1,230 @@
+// GameObject: creation, tags and layers, activation, component lookups and AddComponent.
+#include "engine/object/GameObject.h"
+
+#include <memory>
+
+#include "engine/base/Exception.h"
+#include "engine/object/Lifecycle.h"
+#include "engine/object/ProjectSettings.h"
+#include "engine/object/Transform.h"
+
+namespace engine {
+namespace {
+
+void CheckTagDeclared(std::string_view tag) {
+    if (!ProjectSettings::IsTagDeclared(tag)) {
+        throw ArgumentError("Tag '" + std::string(tag) + "' is not declared in the project settings");
+    }
+}
+
+bool MatchesType(const Component& component, const void* context) {
+    return component.GetType().IsA(*static_cast<const TypeInfo*>(context));
+}
+
+}  // namespace
+
+template <typename F>
+bool GameObject::WalkPreOrder(bool includeInactive, const F& visit) const {
+    if (!includeInactive && !activeInHierarchy_) {
+        return true;
+    }
+    if (!visit(*this)) {
+        return false;
+    }
+    for (const Transform* child : transform_->children_) {
+        if (!child->gameObject_->WalkPreOrder(includeInactive, visit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Ref<GameObject> GameObject::Create(std::string name) {
+    std::unique_ptr<GameObject> owned(new GameObject());
+    GameObject* object = owned.get();
+    object->set_name(std::move(name));
+    ObjectTable::Add(std::move(owned));
+
+    auto transform = std::make_unique<Transform>();
+    Transform* raw = transform.get();
+    raw->gameObject_ = object;
+    ObjectTable::Add(std::move(transform));
+    object->transform_ = raw;
+    object->components_.push_back(raw);
+
+    SceneList::AddRoot(SceneList::get_activeScene().get_handle(), *object);
+    return Ref<GameObject>(object);
+}
+
+Ref<Transform> GameObject::get_transform() const {
+    return Ref<Transform>(transform_);
+}
+
+void GameObject::set_layer(int32_t value) {
+    if (value < 0 || value >= ProjectSettings::kLayerCount) {
+        throw ArgumentOutOfRangeError("GameObject::set_layer: layer " + std::to_string(value) +
+                                      " is outside 0..31");
+    }
+    layer_ = value;
+}
+
+void GameObject::set_tag(std::string_view value) {
+    CheckTagDeclared(value);
+    tag_ = std::string(value);
+}
+
+bool GameObject::CompareTag(std::string_view tag) const {
+    CheckTagDeclared(tag);
+    return tag_ == tag;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) {
+        return;
+    }
+    const bool wasActive = activeInHierarchy_;
+    activeSelf_ = value;
+    const GameObject* parent = ParentObject();
+    RefreshActiveInHierarchy(parent == nullptr || parent->activeInHierarchy_);
+    if (wasActive && !activeInHierarchy_) {
+        Lifecycle::LeftActiveHierarchy(*this);
+    } else if (!wasActive && activeInHierarchy_) {
+        Lifecycle::EnteredActiveHierarchy(*this);
+    }
+}
+
+Scene GameObject::get_scene() const {
+    const GameObject* root = this;
+    while (const GameObject* parent = root->ParentObject()) {
+        root = parent;
+    }
+    return SceneList::SceneOf(root->sceneHandle_);
+}
+
+Ref<Component> GameObject::GetComponent(const TypeInfo& type) const {
+    return Ref<Component>(FindComponent(&MatchesType, &type));
+}
+
+Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
+    if (!type.IsA(Component::StaticType())) {
+        throw ArgumentError("GameObject::AddComponent: '" + type.get_name() + "' is not a component type");
+    }
+    if (type.IsA(Transform::StaticType())) {
+        throw ArgumentError("GameObject::AddComponent: '" + get_name() + "' already has its Transform");
+    }
+    if (!type.get_canCreate()) {
+        throw ArgumentError("GameObject::AddComponent: '" + type.get_name() + "' cannot be created");
+    }
+    const Ref<GameObject> self(this);
+    for (const TypeInfo* required : type.GetRequiredComponents()) {
+        if (!GetComponent(*required)) {
+            AddComponent(*required);
+            if (!self) {
+                return Ref<Component>();
+            }
+        }
+    }
+    std::unique_ptr<Object> owned = type.CreateInstance();
+    auto* component = static_cast<Component*>(owned.get());
+    component->gameObject_ = this;
+    ObjectTable::Add(std::move(owned));
+    components_.push_back(component);
+    Lifecycle::ComponentAdded(*component);
+    return Ref<Component>(component);
+}
+
+Ref<Component> GameObject::GetComponentAtIndex(int32_t index) const {
+    CheckIndex(index, static_cast<long long>(components_.size()));
+    return Ref<Component>(components_[static_cast<size_t>(index)]);
+}
+
+Ref<GameObject> GameObject::FindWithTag(std::string_view tag) {
+    CheckTagDeclared(tag);
+    std::vector<Scene> scenes = SceneList::get_loadedScenes();
+    scenes.push_back(SceneList::get_dontDestroyOnLoadScene());
+    for (const Scene& scene : scenes) {
+        for (const Ref<GameObject>& root : scene.GetRootGameObjects()) {
+            Ref<GameObject> match;
+            root->WalkPreOrder(false, [&](const GameObject& object) {
+                if (object.tag_ == tag) {
+                    match = Ref<GameObject>(const_cast<GameObject*>(&object));
+                }
+                return !match;
+            });
+            if (match) {
+                return match;
+            }
+        }
+    }
+    return Ref<GameObject>();
+}
+
+std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    CheckTagDeclared(tag);
+    std::vector<Ref<GameObject>> found;
+    std::vector<Scene> scenes = SceneList::get_loadedScenes();
+    scenes.push_back(SceneList::get_dontDestroyOnLoadScene());
+    for (const Scene& scene : scenes) {
+        for (const Ref<GameObject>& root : scene.GetRootGameObjects()) {
+            root->WalkPreOrder(false, [&](const GameObject& object) {
+                if (object.tag_ == tag) {
+                    found.emplace_back(const_cast<GameObject*>(&object));
+                }
+                return true;
+            });
+        }
+    }
+    return found;
+}
+
+Component* GameObject::FindComponent(ComponentTest test, const void* context) const {
+    for (Component* component : components_) {
+        if (test(*component, context)) {
+            return component;
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::Collect(Scope scope, bool includeInactive, bool firstOnly, ComponentTest test,
+                         const void* context, std::vector<Component*>& found) const {
+    auto take = [&](const GameObject& object) {
+        for (Component* component : object.components_) {
+            if (test(*component, context)) {
+                found.push_back(component);
+                if (firstOnly) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    switch (scope) {
+        case Scope::Self:
+            take(*this);
+            return;
+        case Scope::Children:
+            WalkPreOrder(includeInactive, take);
+            return;
+        case Scope::Parents:
+            for (const GameObject* object = this; object != nullptr; object = object->ParentObject()) {
+                if ((includeInactive || object->activeInHierarchy_) && !take(*object)) {
+                    return;
+                }
+            }
+            return;
+    }
+}
+
+GameObject* GameObject::ParentObject() const noexcept {
+    return transform_->parent_ != nullptr ? transform_->parent_->gameObject_ : nullptr;
+}
+
+void GameObject::RefreshActiveInHierarchy(bool parentActive) noexcept {
+    activeInHierarchy_ = parentActive && activeSelf_;
+    for (Transform* child : transform_->children_) {
+        child->gameObject_->RefreshActiveInHierarchy(activeInHierarchy_);
+    }
+}
+
+}  // namespace engine

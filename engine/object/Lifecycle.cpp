@@ -1,0 +1,369 @@
+// Activation batches, deactivation, enabled switches, destroy requests and destruction.
+#include "engine/object/Lifecycle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Arithmetic.h"
+#include "engine/object/CallbackGuard.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/MonoBehaviour.h"
+#include "engine/object/ProjectSettings.h"
+#include "engine/object/Scene.h"
+#include "engine/object/Transform.h"
+
+namespace engine {
+namespace {
+
+struct DestroyRequest {
+    Ref<Object> object;
+    int64_t due = 0;
+};
+
+struct State {
+    LifecycleObserver* observer = nullptr;
+    int32_t suspended = 0;
+    int64_t clock = 0;
+    std::vector<DestroyRequest> requests;
+    uint64_t enableSequence = 0;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+struct BatchEntry {
+    Ref<Component> component;
+    int32_t order;
+    int32_t position;
+    int32_t index;
+};
+
+}  // namespace
+
+LifecycleObserver* Lifecycle::SetObserver(LifecycleObserver* observer) noexcept {
+    LifecycleObserver* previous = TheState().observer;
+    TheState().observer = observer;
+    return previous;
+}
+
+bool Lifecycle::IsSuspended() noexcept {
+    return TheState().suspended > 0;
+}
+
+void Lifecycle::Suspend() noexcept {
+    ++TheState().suspended;
+}
+
+void Lifecycle::Resume() noexcept {
+    --TheState().suspended;
+}
+
+void Lifecycle::CollectTree(GameObject& root, bool activeOnly, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    for (Transform* child : root.transform_->children_) {
+        if (!activeOnly || child->gameObject_->activeSelf_) {
+            CollectTree(*child->gameObject_, activeOnly, out);
+        }
+    }
+}
+
+void Lifecycle::RunActivationBatch(std::span<const Ref<GameObject>> roots) {
+    std::vector<Component*> components;
+    std::vector<int32_t> positions;
+    int32_t position = 0;
+    for (const Ref<GameObject>& root : roots) {
+        GameObject* object = root.Get();
+        if (object == nullptr || !object->activeInHierarchy_) {
+            continue;
+        }
+        std::vector<GameObject*> objects;
+        CollectTree(*object, true, objects);
+        for (GameObject* member : objects) {
+            for (Component* component : member->components_) {
+                components.push_back(component);
+                positions.push_back(position);
+            }
+            ++position;
+        }
+    }
+    RunBatch(std::move(components), positions);
+}
+
+void Lifecycle::RunBatch(std::vector<Component*> components, const std::vector<int32_t>& positions) {
+    std::vector<BatchEntry> entries;
+    entries.reserve(components.size());
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* component = components[i];
+        const auto& list = component->gameObject_->components_;
+        const auto index = std::find(list.begin(), list.end(), component) - list.begin();
+        entries.push_back({Ref<Component>(component), ProjectSettings::ExecutionOrderOf(component->GetType()),
+                           positions[i], static_cast<int32_t>(index)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const BatchEntry& a, const BatchEntry& b) {
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        if (a.position != b.position) {
+            return a.position < b.position;
+        }
+        return a.index < b.index;
+    });
+    for (const BatchEntry& entry : entries) {
+        if (Component* component = entry.component.Get()) {
+            GoLive(*component);
+        }
+    }
+}
+
+void Lifecycle::GoLive(Component& component) {
+    const Ref<Component> alive(&component);
+    const auto canRun = [&]() {
+        return alive && !component.destroying_ && !component.gameObject_->destroying_ &&
+               component.gameObject_->activeInHierarchy_;
+    };
+    if (!canRun()) {
+        return;
+    }
+    if (!component.awakeCalled_) {
+        component.awakeCalled_ = true;
+        CallGuarded(component, "Awake", [&] { component.Awake(); });
+        if (!canRun()) {
+            return;
+        }
+    }
+    if (!component.IsEnabledSelf() || component.live_) {
+        return;
+    }
+    component.live_ = true;
+    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&component)) {
+        const bool first = behaviour->firstEnableSequence_ == 0;
+        if (first) {
+            behaviour->firstEnableSequence_ = ++TheState().enableSequence;
+        }
+        if (LifecycleObserver* observer = TheState().observer) {
+            observer->BehaviourEnabled(*behaviour, first);
+        }
+    }
+    CallGuarded(component, "OnEnable", [&] { component.OnEnable(); });
+}
+
+void Lifecycle::GoDormant(Component& component) {
+    if (!component.live_) {
+        return;
+    }
+    component.live_ = false;
+    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&component)) {
+        if (LifecycleObserver* observer = TheState().observer) {
+            observer->BehaviourDisabled(*behaviour);
+        }
+    }
+    CallGuarded(component, "OnDisable", [&] { component.OnDisable(); });
+}
+
+void Lifecycle::EnteredActiveHierarchy(GameObject& root) {
+    if (IsSuspended()) {
+        return;
+    }
+    const Ref<GameObject> handle(&root);
+    RunActivationBatch(std::span<const Ref<GameObject>>(&handle, 1));
+}
+
+void Lifecycle::LeftActiveHierarchy(GameObject& root) {
+    std::vector<GameObject*> objects;
+    // Reached through children active themselves: what was active in the hierarchy before the switch.
+    CollectTree(root, true, objects);
+    std::vector<Ref<Component>> components;
+    for (GameObject* object : objects) {
+        for (Component* component : object->components_) {
+            components.emplace_back(component);
+        }
+    }
+    for (const Ref<Component>& handle : components) {
+        Component* component = handle.Get();
+        if (component == nullptr || component->gameObject_->activeInHierarchy_) {
+            continue;
+        }
+        GoDormant(*component);
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get())) {
+            if (LifecycleObserver* observer = TheState().observer) {
+                observer->BehaviourDeactivated(*behaviour);
+            }
+        }
+    }
+}
+
+void Lifecycle::ComponentAdded(Component& component) {
+    if (IsSuspended() || !component.gameObject_->activeInHierarchy_) {
+        return;
+    }
+    RunBatch({&component}, {0});
+}
+
+void Lifecycle::EnabledChanged(Behaviour& behaviour) {
+    if (!behaviour.get_enabled()) {
+        GoDormant(behaviour);
+    } else if (behaviour.awakeCalled_) {
+        GoLive(behaviour);
+    }
+}
+
+void Lifecycle::set_destroyClock(int64_t micros) noexcept {
+    TheState().clock = micros;
+}
+
+int64_t Lifecycle::get_destroyClock() noexcept {
+    return TheState().clock;
+}
+
+void Lifecycle::QueueDestroy(Object& object, float seconds) {
+    State& state = TheState();
+    int64_t delay = 0;
+    if (seconds > 0.0f) {
+        delay = TruncToInt64(std::floor(static_cast<double>(seconds) * 1e6 + 0.5));
+    }
+    state.requests.push_back({Ref<Object>(&object), WrapAdd64(state.clock, delay)});
+}
+
+void Lifecycle::RunDueDestroys() {
+    State& state = TheState();
+    std::vector<DestroyRequest> due;
+    std::vector<DestroyRequest> waiting;
+    for (DestroyRequest& request : state.requests) {
+        (request.due <= state.clock ? due : waiting).push_back(std::move(request));
+    }
+    state.requests = std::move(waiting);
+    for (const DestroyRequest& request : due) {
+        if (Object* object = request.object.Get()) {
+            DestroyNow(*object);
+        }
+    }
+}
+
+size_t Lifecycle::get_pendingDestroyCount() noexcept {
+    return TheState().requests.size();
+}
+
+void Lifecycle::FreeDestroyedObjects() noexcept {
+    ObjectTable::FreeDead();
+}
+
+void Lifecycle::DestroyNow(Object& object) {
+    if (auto* gameObject = dynamic_cast<GameObject*>(&object)) {
+        DestroyGameObject(*gameObject);
+    } else if (auto* component = dynamic_cast<Component*>(&object)) {
+        if (dynamic_cast<Transform*>(component) != nullptr) {
+            EngineLog(EngineLogKind::Error, "Object::Destroy: the Transform of '" + component->get_name() +
+                                                "' cannot be destroyed; destroy the game object instead");
+            return;
+        }
+        DestroyComponent(*component);
+    } else {
+        ObjectTable::Kill(object);
+    }
+}
+
+void Lifecycle::DestroyGameObject(GameObject& root) {
+    if (root.destroying_) {
+        return;
+    }
+    std::vector<GameObject*> objects;
+    CollectTree(root, false, objects);
+    for (GameObject* object : objects) {
+        object->destroying_ = true;
+    }
+    std::vector<Ref<Component>> components;
+    for (GameObject* object : objects) {
+        for (Component* component : object->components_) {
+            components.emplace_back(component);
+        }
+    }
+    LifecycleObserver* const* observer = &TheState().observer;
+    for (const Ref<Component>& handle : components) {
+        if (Component* component = handle.Get()) {
+            GoDormant(*component);
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+                (*observer)->BehaviourDeactivated(*behaviour);
+            }
+        }
+    }
+    for (const Ref<Component>& handle : components) {
+        Component* component = handle.Get();
+        if (component == nullptr || component->destroying_) {
+            continue;
+        }
+        component->destroying_ = true;
+        if (component->awakeCalled_) {
+            CallGuarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+        }
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+            (*observer)->BehaviourDestroyed(*behaviour);
+        }
+    }
+    // Objects put under the dying tree by the callbacks go with it.
+    std::vector<GameObject*> now;
+    CollectTree(root, false, now);
+    for (GameObject* object : now) {
+        if (!object->destroying_) {
+            object->destroying_ = true;
+            objects.push_back(object);
+        }
+    }
+    // Unlink every dying object from a parent or scene that stays, then kill them all.
+    for (GameObject* object : objects) {
+        Transform* transform = object->transform_;
+        if (transform->parent_ == nullptr) {
+            SceneList::RemoveRoot(*object);
+        } else if (!transform->parent_->gameObject_->destroying_) {
+            auto& siblings = transform->parent_->children_;
+            siblings.erase(std::find(siblings.begin(), siblings.end(), transform));
+            transform->parent_ = nullptr;
+        }
+    }
+    for (GameObject* object : objects) {
+        for (Component* component : object->components_) {
+            component->destroying_ = true;
+            ObjectTable::Kill(*component);
+        }
+        ObjectTable::Kill(*object);
+    }
+}
+
+void Lifecycle::DestroyComponent(Component& component) {
+    if (component.destroying_) {
+        return;
+    }
+    component.destroying_ = true;
+    const Ref<Component> handle(&component);
+    LifecycleObserver* const* observer = &TheState().observer;
+    GoDormant(component);
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+    if (behaviour != nullptr && *observer) {
+        (*observer)->BehaviourDeactivated(*behaviour);
+    }
+    if (component.awakeCalled_) {
+        CallGuarded(component, "OnDestroy", [&] { component.OnDestroy(); });
+    }
+    if (behaviour != nullptr && *observer) {
+        (*observer)->BehaviourDestroyed(*behaviour);
+    }
+    if (!handle) {
+        return;
+    }
+    auto& list = component.gameObject_->components_;
+    auto found = std::find(list.begin(), list.end(), &component);
+    if (found != list.end()) {
+        list.erase(found);
+    }
+    ObjectTable::Kill(component);
+}
+
+void Lifecycle::Reset() noexcept {
+    State& state = TheState();
+    state = State();
+    ObjectTable::Reset();
+    SceneList::Reset();
+}
+
+}  // namespace engine

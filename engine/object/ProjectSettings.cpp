@@ -1,0 +1,131 @@
+// The project's tags, layer names and execution order.
+#include "engine/object/ProjectSettings.h"
+
+#include <array>
+
+#include "engine/base/Exception.h"
+#include "engine/object/TypeInfo.h"
+
+namespace engine {
+namespace {
+
+struct Settings {
+    std::vector<std::string> tags;
+    std::array<std::string, ProjectSettings::kLayerCount> layers;
+    std::vector<std::string> executionOrder;
+
+    Settings() {
+        layers[0] = "Default";
+        layers[5] = "UI";
+    }
+};
+
+Settings& TheSettings() {
+    static Settings settings;
+    return settings;
+}
+
+bool IsBuiltInTag(std::string_view tag) noexcept {
+    return tag == ProjectSettings::kUntaggedTag || tag == ProjectSettings::kMainCameraTag;
+}
+
+}  // namespace
+
+void ProjectSettings::set_tags(std::vector<std::string> value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i].empty()) {
+            throw ArgumentError("ProjectSettings::set_tags: a tag name is empty");
+        }
+        bool repeated = IsBuiltInTag(value[i]);
+        for (size_t j = 0; j < i; ++j) {
+            repeated = repeated || value[j] == value[i];
+        }
+        if (repeated) {
+            throw ArgumentError("ProjectSettings::set_tags: tag '" + value[i] + "' is declared twice");
+        }
+    }
+    TheSettings().tags = std::move(value);
+}
+
+std::vector<std::string> ProjectSettings::get_tags() {
+    std::vector<std::string> tags{kUntaggedTag, kMainCameraTag};
+    const auto& declared = TheSettings().tags;
+    tags.insert(tags.end(), declared.begin(), declared.end());
+    return tags;
+}
+
+bool ProjectSettings::IsTagDeclared(std::string_view tag) noexcept {
+    if (IsBuiltInTag(tag)) {
+        return true;
+    }
+    for (const std::string& declared : TheSettings().tags) {
+        if (declared == tag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ProjectSettings::SetLayerName(int32_t layer, std::string name) {
+    if (layer < kFirstUserLayer || layer >= kLayerCount) {
+        throw ArgumentOutOfRangeError("ProjectSettings::SetLayerName: layer " + std::to_string(layer) +
+                                      " cannot be named (6..31 can)");
+    }
+    auto& layers = TheSettings().layers;
+    if (!name.empty()) {
+        for (int32_t other = 0; other < kLayerCount; ++other) {
+            if (other != layer && layers[static_cast<size_t>(other)] == name) {
+                throw ArgumentError("ProjectSettings::SetLayerName: layer " + std::to_string(other) +
+                                    " is already named '" + name + "'");
+            }
+        }
+    }
+    layers[static_cast<size_t>(layer)] = std::move(name);
+}
+
+const std::string& ProjectSettings::GetLayerName(int32_t layer) noexcept {
+    static const std::string none;
+    if (layer < 0 || layer >= kLayerCount) {
+        return none;
+    }
+    return TheSettings().layers[static_cast<size_t>(layer)];
+}
+
+int32_t ProjectSettings::NameToLayer(std::string_view name) noexcept {
+    if (name.empty()) {
+        return -1;
+    }
+    const auto& layers = TheSettings().layers;
+    for (int32_t layer = 0; layer < kLayerCount; ++layer) {
+        if (layers[static_cast<size_t>(layer)] == name) {
+            return layer;
+        }
+    }
+    return -1;
+}
+
+void ProjectSettings::set_executionOrder(std::vector<std::string> value) {
+    TheSettings().executionOrder = std::move(value);
+}
+
+const std::vector<std::string>& ProjectSettings::get_executionOrder() noexcept {
+    return TheSettings().executionOrder;
+}
+
+int32_t ProjectSettings::ExecutionOrderOf(const TypeInfo& type) noexcept {
+    const auto& order = TheSettings().executionOrder;
+    for (const TypeInfo* current = &type; current != nullptr; current = current->get_base()) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == current->get_name()) {
+                return static_cast<int32_t>(i);
+            }
+        }
+    }
+    return static_cast<int32_t>(order.size());
+}
+
+void ProjectSettings::Reset() {
+    TheSettings() = Settings();
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+// The scene table: names, load state, root lists, the active scene and the scene kept across loads.
+#include "engine/object/Scene.h"
+
+#include <algorithm>
+
+#include "engine/base/Assert.h"
+#include "engine/base/Exception.h"
+#include "engine/object/GameObject.h"
+
+namespace engine {
+namespace {
+
+struct SceneData {
+    std::string name;
+    std::string path;
+    int32_t buildIndex = -1;
+    bool loaded = true;
+    bool kept = false;  // the scene kept across loads: not in the load order
+    std::vector<GameObject*> roots;
+};
+
+struct Scenes {
+    // Handles continue across resets, so a scene value kept from before never names a new scene.
+    int32_t firstHandle = 1;
+    std::vector<SceneData> list;
+    int32_t active = 0;
+    int32_t kept = 0;
+};
+
+Scenes& TheScenes() {
+    static Scenes scenes;
+    return scenes;
+}
+
+SceneData* Find(int32_t handle) noexcept {
+    Scenes& scenes = TheScenes();
+    const int64_t index = static_cast<int64_t>(handle) - scenes.firstHandle;
+    if (handle == 0 || index < 0 || index >= static_cast<int64_t>(scenes.list.size())) {
+        return nullptr;
+    }
+    return &scenes.list[static_cast<size_t>(index)];
+}
+
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
+bool Scene::IsValid() const noexcept {
+    return Find(handle_) != nullptr;
+}
+
+const std::string& Scene::get_name() const noexcept {
+    const SceneData* data = Find(handle_);
+    return data != nullptr ? data->name : EmptyText();
+}
+
+const std::string& Scene::get_path() const noexcept {
+    const SceneData* data = Find(handle_);
+    return data != nullptr ? data->path : EmptyText();
+}
+
+int32_t Scene::get_buildIndex() const noexcept {
+    const SceneData* data = Find(handle_);
+    return data != nullptr ? data->buildIndex : -1;
+}
+
+bool Scene::get_isLoaded() const noexcept {
+    const SceneData* data = Find(handle_);
+    return data != nullptr && data->loaded;
+}
+
+int32_t Scene::get_rootCount() const noexcept {
+    const SceneData* data = Find(handle_);
+    return data != nullptr ? static_cast<int32_t>(data->roots.size()) : 0;
+}
+
+std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
+    std::vector<Ref<GameObject>> roots;
+    if (const SceneData* data = Find(handle_)) {
+        roots.reserve(data->roots.size());
+        for (GameObject* root : data->roots) {
+            roots.emplace_back(root);
+        }
+    }
+    return roots;
+}
+
+Scene SceneList::Create(std::string name, std::string path, int32_t buildIndex) {
+    Scenes& scenes = TheScenes();
+    SceneData data;
+    data.name = std::move(name);
+    data.path = std::move(path);
+    data.buildIndex = buildIndex;
+    scenes.list.push_back(std::move(data));
+    return Scene(scenes.firstHandle + static_cast<int32_t>(scenes.list.size()) - 1);
+}
+
+Scene SceneList::get_activeScene() {
+    Scenes& scenes = TheScenes();
+    if (Find(scenes.active) == nullptr || !Find(scenes.active)->loaded) {
+        scenes.active = 0;
+        for (const Scene& scene : get_loadedScenes()) {
+            scenes.active = scene.get_handle();
+            break;
+        }
+        if (scenes.active == 0) {
+            scenes.active = Create("").get_handle();
+        }
+    }
+    return Scene(scenes.active);
+}
+
+void SceneList::set_activeScene(Scene scene) {
+    const SceneData* data = Find(scene.get_handle());
+    if (data == nullptr || !data->loaded || data->kept) {
+        throw ArgumentError("SceneList::set_activeScene: the scene '" + scene.get_name() + "' is not loaded");
+    }
+    TheScenes().active = scene.get_handle();
+}
+
+std::vector<Scene> SceneList::get_loadedScenes() {
+    Scenes& scenes = TheScenes();
+    std::vector<Scene> loaded;
+    for (size_t i = 0; i < scenes.list.size(); ++i) {
+        if (scenes.list[i].loaded && !scenes.list[i].kept) {
+            loaded.push_back(Scene(scenes.firstHandle + static_cast<int32_t>(i)));
+        }
+    }
+    return loaded;
+}
+
+Scene SceneList::get_dontDestroyOnLoadScene() {
+    Scenes& scenes = TheScenes();
+    if (scenes.kept == 0) {
+        scenes.kept = Create("DontDestroyOnLoad").get_handle();
+        Find(scenes.kept)->kept = true;
+    }
+    return Scene(scenes.kept);
+}
+
+void SceneList::MarkUnloaded(Scene scene) {
+    SceneData* data = Find(scene.get_handle());
+    if (data == nullptr || !data->loaded) {
+        return;
+    }
+    ENGINE_ASSERT(data->roots.empty());
+    data->loaded = false;
+    Scenes& scenes = TheScenes();
+    if (scenes.active == scene.get_handle()) {
+        scenes.active = 0;
+        for (const Scene& loaded : get_loadedScenes()) {
+            scenes.active = loaded.get_handle();
+            break;
+        }
+    }
+}
+
+void SceneList::Reset() noexcept {
+    Scenes& scenes = TheScenes();
+    scenes.firstHandle += static_cast<int32_t>(scenes.list.size());
+    scenes.list.clear();
+    scenes.active = 0;
+    scenes.kept = 0;
+}
+
+std::vector<GameObject*>& SceneList::Roots(int32_t handle) {
+    SceneData* data = Find(handle);
+    ENGINE_ASSERT(data != nullptr);
+    return data->roots;
+}
+
+void SceneList::AddRoot(int32_t handle, GameObject& object) {
+    Roots(handle).push_back(&object);
+    object.sceneHandle_ = handle;
+}
+
+void SceneList::RemoveRoot(GameObject& object) noexcept {
+    if (SceneData* data = Find(object.sceneHandle_)) {
+        auto found = std::find(data->roots.begin(), data->roots.end(), &object);
+        if (found != data->roots.end()) {
+            data->roots.erase(found);
+        }
+    }
+    object.sceneHandle_ = 0;
+}
+
+}  // namespace engine
