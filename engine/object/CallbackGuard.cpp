@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/base/Exception.h"
+#include "engine/base/StaticsRegistry.h"
 #include "engine/object/Object.h"
 
 namespace engine {
@@ -15,7 +16,12 @@ std::atomic<EngineLogHandler> currentHandler{&DiscardLine};
 
 }  // namespace
 
-EngineLogHandler SetEngineLogHandler(EngineLogHandler handler) noexcept {
+EngineLogHandler SetEngineLogHandler(EngineLogHandler handler) {
+    static const bool registered = [] {
+        StaticsRegistry::Register("engine.object.log", [] { currentHandler.store(&DiscardLine); });
+        return true;
+    }();
+    (void)registered;
     return currentHandler.exchange(handler != nullptr ? handler : &DiscardLine);
 }
 

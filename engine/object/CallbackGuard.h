@@ -17,7 +17,7 @@ enum class EngineLogKind { Error, Warning, Exception };
 using EngineLogHandler = void (*)(EngineLogKind kind, const std::string& line);
 
 /// Replaces the handler (null restores the default); returns the previous one.
-EngineLogHandler SetEngineLogHandler(EngineLogHandler handler) noexcept;
+EngineLogHandler SetEngineLogHandler(EngineLogHandler handler);
 /// Sends one line to the handler.
 void EngineLog(EngineLogKind kind, const std::string& line);
 

@@ -110,7 +110,12 @@ private:
 
     template <typename T>
     static bool Matches(const Component& component, const void*) {
-        return dynamic_cast<const T*>(&component) != nullptr;
+        if constexpr (std::is_base_of_v<T, Component>) {
+            (void)component;
+            return true;
+        } else {
+            return dynamic_cast<const T*>(&component) != nullptr;
+        }
     }
     template <typename T>
     Ref<T> First(Scope scope, bool includeInactive) const {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/base/Assert.h"
+#include "engine/base/StaticsRegistry.h"
+#include "engine/object/Lifecycle.h"
 #include "engine/object/Object.h"
 
 namespace engine {
@@ -27,6 +29,12 @@ struct Store {
 
 Store& TheStore() {
     static Store store;
+    // Objects, scenes and destroy requests all go with the store between tests.
+    static const bool registered = [] {
+        StaticsRegistry::Register("engine.object.world", [] { Lifecycle::Reset(); });
+        return true;
+    }();
+    (void)registered;
     return store;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/base/Exception.h"
+#include "engine/base/StaticsRegistry.h"
 #include "engine/object/TypeInfo.h"
 
 namespace engine {
@@ -22,6 +23,11 @@ struct Settings {
 
 Settings& TheSettings() {
     static Settings settings;
+    static const bool registered = [] {
+        StaticsRegistry::Register("engine.object.settings", [] { ProjectSettings::Reset(); });
+        return true;
+    }();
+    (void)registered;
     return settings;
 }
 

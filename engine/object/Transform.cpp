@@ -21,7 +21,6 @@ Ref<Transform> Transform::get_parent() const {
 }
 
 void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
-    (void)worldPositionStays;
     Transform* newParent = parent.Get();
     if (newParent == parent_) {
         return;
@@ -36,6 +35,9 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
     GameObject& object = *gameObject_;
     const bool wasActive = object.activeInHierarchy_;
     const int32_t sceneHandle = RootOf(this)->gameObject_->sceneHandle_;
+    const Vector3 worldPosition = get_position();
+    const Quaternion worldRotation = get_rotation();
+    const Vector3 worldScale = get_lossyScale();
 
     if (parent_ != nullptr) {
         auto& siblings = parent_->children_;
@@ -48,6 +50,18 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
         newParent->children_.push_back(this);
     } else {
         SceneList::AddRoot(sceneHandle, object);
+    }
+    if (worldPositionStays) {
+        set_position(worldPosition);
+        set_rotation(worldRotation);
+        const Vector3 parentScale = newParent != nullptr ? newParent->get_lossyScale() : Vector3::one;
+        // A zero parent scale cannot be undone; that axis keeps its local scale.
+        const auto keep = [](float world, float parentAxis, float local) {
+            return parentAxis != 0.0f ? world / parentAxis : local;
+        };
+        localScale_ = Vector3(keep(worldScale.x, parentScale.x, localScale_.x),
+                              keep(worldScale.y, parentScale.y, localScale_.y),
+                              keep(worldScale.z, parentScale.z, localScale_.z));
     }
 
     object.RefreshActiveInHierarchy(newParent == nullptr || newParent->gameObject_->activeInHierarchy_);
@@ -131,6 +145,102 @@ bool Transform::IsChildOf(Ref<Transform> parent) const {
 
 Ref<Transform> Transform::get_root() const {
     return Ref<Transform>(const_cast<Transform*>(RootOf(this)));
+}
+
+Matrix4x4 Transform::get_localToWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ != nullptr ? parent_->get_localToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::get_worldToLocalMatrix() const {
+    return get_localToWorldMatrix().get_inverse();
+}
+
+Vector3 Transform::get_position() const {
+    const Vector4 translation = get_localToWorldMatrix().GetColumn(3);
+    return Vector3(translation.x, translation.y, translation.z);
+}
+
+void Transform::set_position(const Vector3& value) {
+    localPosition_ = parent_ != nullptr ? parent_->get_worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+}
+
+Quaternion Transform::get_rotation() const {
+    return parent_ != nullptr ? parent_->get_rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::set_rotation(const Quaternion& value) {
+    localRotation_ = parent_ != nullptr ? Quaternion::Inverse(parent_->get_rotation()) * value : value;
+}
+
+Vector3 Transform::get_eulerAngles() const {
+    return get_rotation().get_eulerAngles();
+}
+
+void Transform::set_eulerAngles(const Vector3& value) {
+    set_rotation(Quaternion::Euler(value));
+}
+
+Vector3 Transform::get_localEulerAngles() const noexcept {
+    return localRotation_.get_eulerAngles();
+}
+
+void Transform::set_localEulerAngles(const Vector3& value) noexcept {
+    localRotation_ = Quaternion::Euler(value);
+}
+
+Vector3 Transform::get_lossyScale() const {
+    return parent_ != nullptr ? Vector3::Scale(parent_->get_lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::get_up() const {
+    return get_rotation() * Vector3::up;
+}
+
+void Transform::set_up(const Vector3& value) {
+    set_rotation(Quaternion::FromToRotation(Vector3::up, value));
+}
+
+Vector3 Transform::get_right() const {
+    return get_rotation() * Vector3::right;
+}
+
+void Transform::set_right(const Vector3& value) {
+    set_rotation(Quaternion::FromToRotation(Vector3::right, value));
+}
+
+Vector3 Transform::get_forward() const {
+    return get_rotation() * Vector3::forward;
+}
+
+void Transform::set_forward(const Vector3& value) {
+    set_rotation(Quaternion::LookRotation(value));
+}
+
+Vector3 Transform::TransformPoint(const Vector3& point) const {
+    return get_localToWorldMatrix().MultiplyPoint3x4(point);
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
+    return get_worldToLocalMatrix().MultiplyPoint3x4(point);
+}
+
+Vector3 Transform::TransformDirection(const Vector3& direction) const {
+    return get_rotation() * direction;
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
+    return Quaternion::Inverse(get_rotation()) * direction;
+}
+
+Vector3 Transform::TransformVector(const Vector3& vector) const {
+    return get_localToWorldMatrix().MultiplyVector(vector);
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+    const Quaternion turn = Quaternion::AngleAxis(angle, axis);
+    set_position(point + turn * (get_position() - point));
+    set_rotation(turn * get_rotation());
 }
 
 }  // namespace engine

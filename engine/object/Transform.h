@@ -5,11 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/object/Component.h"
 
 namespace engine {
 
-/// The first component of every game object: parent, ordered children and the local pose.
+/// The first component of every game object: parent, ordered children and the local pose. World values
+/// come from one formula: the parent's local-to-world matrix times the local TRS; world rotation is the
+/// parent's world rotation times the local one.
 class Transform final : public Component {
     ENGINE_TYPE(Transform, Component, "Engine.Transform")
 
@@ -42,6 +47,47 @@ public:
     /// The topmost ancestor (itself for a root).
     Ref<Transform> get_root() const;
 
+    /// World position: the translation of `localToWorldMatrix`; setting keeps the parent.
+    Vector3 get_position() const;
+    void set_position(const Vector3& value);
+    Vector3 get_localPosition() const noexcept { return localPosition_; }
+    void set_localPosition(const Vector3& value) noexcept { localPosition_ = value; }
+    /// World rotation (parent rotation times local rotation).
+    Quaternion get_rotation() const;
+    void set_rotation(const Quaternion& value);
+    Quaternion get_localRotation() const noexcept { return localRotation_; }
+    void set_localRotation(const Quaternion& value) noexcept { localRotation_ = value; }
+    /// Euler degrees of the world and local rotations, each in [0, 360), exact at multiples of 90.
+    Vector3 get_eulerAngles() const;
+    void set_eulerAngles(const Vector3& value);
+    Vector3 get_localEulerAngles() const noexcept;
+    void set_localEulerAngles(const Vector3& value) noexcept;
+    Vector3 get_localScale() const noexcept { return localScale_; }
+    void set_localScale(const Vector3& value) noexcept { localScale_ = value; }
+    /// The product of the local scales up the chain (exact without rotated non-uniform scales).
+    Vector3 get_lossyScale() const;
+    /// The rotated axes; setting `up`/`right` turns the shortest way from the world axis, `forward` looks
+    /// along the value with the world up.
+    Vector3 get_up() const;
+    void set_up(const Vector3& value);
+    Vector3 get_right() const;
+    void set_right(const Vector3& value);
+    Vector3 get_forward() const;
+    void set_forward(const Vector3& value);
+    Matrix4x4 get_localToWorldMatrix() const;
+    Matrix4x4 get_worldToLocalMatrix() const;
+
+    /// Local point to world (position, rotation and scale).
+    Vector3 TransformPoint(const Vector3& point) const;
+    Vector3 InverseTransformPoint(const Vector3& point) const;
+    /// Direction to world by rotation only.
+    Vector3 TransformDirection(const Vector3& direction) const;
+    Vector3 InverseTransformDirection(const Vector3& direction) const;
+    /// Vector to world by rotation and scale, no translation.
+    Vector3 TransformVector(const Vector3& vector) const;
+    /// Turns by `angle` degrees about the world `axis` through the world `point` (position and rotation).
+    void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+
 private:
     friend class Object;
     friend class GameObject;
@@ -51,6 +97,9 @@ private:
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    Vector3 localPosition_;
+    Quaternion localRotation_ = Quaternion::identity;
+    Vector3 localScale_ = Vector3::one;
 };
 
 }  // namespace engine

@@ -41,7 +41,8 @@ private:
 /// the active scene; names must be unique. Raises `std::invalid_argument` on a malformed spec.
 ObjectTree BuildTree(std::string_view spec);
 
-/// The callbacks recorded by journal behaviours, in call order, as "<object>.<label>.<callback>".
+/// The callbacks recorded by journal behaviours, in call order, as "<object>.<label>.<callback>" (the
+/// label defaults to the class name).
 class CallJournal {
 public:
     static void Record(std::string entry);
@@ -55,7 +56,7 @@ class JournalBehaviour : public engine::MonoBehaviour {
     ENGINE_TYPE(JournalBehaviour, engine::MonoBehaviour, "Test.JournalBehaviour")
 
 public:
-    std::string label = "J";
+    std::string label;
 
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -63,7 +64,10 @@ public:
     void OnDestroy() override { Note("OnDestroy"); }
 
 protected:
-    void Note(const char* callback) { CallJournal::Record(get_name() + "." + label + "." + callback); }
+    void Note(const char* callback) {
+        CallJournal::Record(get_name() + "." + (label.empty() ? GetType().get_name() : label) + "." +
+                            callback);
+    }
 };
 
 /// One line the engine reported.
