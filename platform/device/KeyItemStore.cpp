@@ -1,14 +1,16 @@
 // KeyItemStore: the shared store, the file store with atomic private files, and the memory double.
 #include "platform/device/KeyItemStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+
+#include "engine/base/Exception.h"
+#include "engine/base/File.h"
 
 namespace device {
 namespace {
@@ -44,21 +46,6 @@ bool MakeFolders(const std::string& folder) {
     }
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -142,20 +129,11 @@ bool FileKeyItemStore::Write(const std::string& name, const std::string& value) 
     if (!MakeFolders(folder)) {
         return false;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    try {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+        engine::File::WriteAtomic(path, std::span<const uint8_t>(bytes, value.size()), 0600);
+    } catch (const engine::Exception&) {
         return false;
-    }
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, value) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

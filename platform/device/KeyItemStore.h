@@ -26,7 +26,7 @@ public:
     static KeyItemStore* Install(KeyItemStore* store);
 };
 
-/// One file per item in a folder of mode 0700, each file of mode 0600, replaced atomically (temporary
+/// One file per item in a folder of mode 0700, each file of mode 0600 and replaced atomically (temporary
 /// file, fsync, rename, folder fsync). File names are the item names with every byte outside
 /// [A-Za-z0-9_-] written as %XX, so no name can leave the folder.
 class FileKeyItemStore : public KeyItemStore {
