@@ -2,6 +2,7 @@
 #include "game/analytics/KeychainStore.h"
 
 #include "engine/base/NumberText.h"
+#include "engine/base/StaticsRegistry.h"
 #include "game/analytics/DecimalText.h"
 #include "game/analytics/Mutex.h"
 #include "platform/device/KeyItemStore.h"
@@ -22,6 +23,10 @@ std::string& Prefix() {
 }  // namespace
 
 void KeychainStore::SetPrefix(const std::string& appKey, bool atSign) {
+    engine::StaticsRegistry::Register("game.analytics.KeychainStore.prefix", [] {
+        ScopedLock hold(StoreLock());
+        Prefix().clear();
+    });
     ScopedLock hold(StoreLock());
     Prefix() = atSign ? "@" + appKey : appKey;
 }

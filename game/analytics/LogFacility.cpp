@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/base/StaticsRegistry.h"
 #include "platform/device/SystemLog.h"
 
 namespace game {
@@ -100,6 +101,10 @@ const char* LevelTag(int32_t level) {
 }  // namespace
 
 void LogFacility::Configure(int32_t newOutputs, int32_t newThreshold, const char* newFileName) {
+    if (this == &Main()) {
+        engine::StaticsRegistry::Register("game.analytics.LogFacility.main",
+                                          [] { Main().Configure(0, 0, nullptr); });
+    }
     ScopedLock hold(mutex);
     fileName = newFileName ? newFileName : "";
     threshold.store(newThreshold);
@@ -236,6 +241,10 @@ std::string LogFacility::FilesDirectory() {
 }
 
 void LogFacility::SetFilesDirectory(const std::string& directory) {
+    engine::StaticsRegistry::Register("game.analytics.LogFacility.filesDirectory", [] {
+        ScopedLock hold(DirectoryLock());
+        DirectoryText().clear();
+    });
     ScopedLock hold(DirectoryLock());
     DirectoryText() = directory;
 }

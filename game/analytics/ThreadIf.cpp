@@ -33,10 +33,11 @@ bool ThreadIf::Start() {
     if (thread.joinable()) {
         thread.join();  // the previous run has ended: its flag was cleared on its way out
     }
+    // Read before the thread exists: a self-deleting object may be gone as soon as it does.
+    const bool detach = selfDeleting;
     try {
         std::thread started(&ThreadIf::ThreadEntry, this);
-        if (selfDeleting) {
-            // The object may already be gone: nothing of it is touched after the thread exists.
+        if (detach) {
             started.detach();
         } else {
             thread = std::move(started);

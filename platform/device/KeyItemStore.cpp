@@ -11,6 +11,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
+#include "engine/base/StaticsRegistry.h"
 
 namespace device {
 namespace {
@@ -57,6 +58,7 @@ KeyItemStore& KeyItemStore::Shared() {
 }
 
 KeyItemStore* KeyItemStore::Install(KeyItemStore* store) {
+    engine::StaticsRegistry::Register("device.KeyItemStore.installed", [] { installed.store(nullptr); });
     return installed.exchange(store);
 }
 

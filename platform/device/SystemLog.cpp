@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/base/StaticsRegistry.h"
+
 namespace device {
 namespace {
 
@@ -58,6 +60,7 @@ SystemLog& SystemLog::Shared() {
 }
 
 SystemLog* SystemLog::Install(SystemLog* log) {
+    engine::StaticsRegistry::Register("device.SystemLog.installed", [] { installed.store(nullptr); });
     return installed.exchange(log);
 }
 
