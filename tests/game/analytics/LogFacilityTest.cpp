@@ -264,6 +264,28 @@ TEST_F(LogFacilityTest, TheSystemLogIsOpenedOnceWhenTwoThreadsLogFirst) {
     EXPECT_EQ(console.Lines().size(), 2u);
 }
 
+TEST_F(LogFacilityTest, LinesFromTwoThreadsStayWhole) {
+    LogFacility log;
+    log.Configure(LogFacility::OutputFile, 0, "test.log");
+    auto writer = [&](char c) {
+        const std::string text(300, c);
+        for (int i = 0; i < 200; ++i) {
+            Emit(log, 1, "%s", text.c_str());
+        }
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    const std::vector<std::string> lines = FileLines();
+    ASSERT_EQ(lines.size(), 400u);
+    for (const std::string& line : lines) {
+        const std::string tail = line.substr(line.size() - 300);
+        EXPECT_TRUE(tail == std::string(300, 'a') || tail == std::string(300, 'b'));
+    }
+    EXPECT_EQ(log.FileSize(true), static_cast<int64_t>(FileText().size()));
+}
+
 TEST_F(LogFacilityTest, EntryPointsWriteToTheMainLogOnlyWhenItHasOutputs) {
     LogFacility& main = LogFacility::Main();
     const int32_t outputs = main.get_Outputs();
