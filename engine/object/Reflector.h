@@ -244,10 +244,12 @@ private:
     template <typename Self, typename Member, size_t... I>
     static void CallMember(Self& self, Member member, std::span<const Variant> args,
                            std::index_sequence<I...>) {
+        (void)args;
         (self.*member)(ArgumentAt<Member, I>(args)...);
     }
     template <typename Function, size_t... I>
     static void CallStatic(Function function, std::span<const Variant> args, std::index_sequence<I...>) {
+        (void)args;
         function(ArgumentAt<Function, I>(args)...);
     }
 
