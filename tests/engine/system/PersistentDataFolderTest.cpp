@@ -1,0 +1,82 @@
+// Where the persistent-data folder comes from: command line, environment, XDG data folder.
+#include "engine/system/PersistentDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/base/Exception.h"
+
+namespace engine {
+namespace {
+
+// Sets (or unsets, for nullopt) an environment variable for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        Apply(value);
+    }
+    ~ScopedEnvironment() { Apply(old_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct ResolveCase {
+    const char* what;
+    std::string override;
+    std::optional<std::string> gameDataDir;
+    std::optional<std::string> xdgDataHome;
+    std::string expected;
+};
+
+TEST(PersistentDataFolderTest, ResolvesInPriorityOrder) {
+    const ResolveCase cases[] = {
+        {"option wins", "/opt/run", "/env/dir", "/xdg", "/opt/run"},
+        {"environment next", "", "/env/dir", "/xdg", "/env/dir"},
+        {"empty environment ignored", "", "", "/xdg", "/xdg/Side Brawler"},
+        {"XDG data folder", "", std::nullopt, "/xdg", "/xdg/Side Brawler"},
+        {"relative XDG value ignored", "", std::nullopt, "rel/xdg", "/home/tester/.local/share/Side Brawler"},
+        {"home fallback", "", std::nullopt, std::nullopt, "/home/tester/.local/share/Side Brawler"},
+    };
+    const ScopedEnvironment home("HOME", "/home/tester");
+    for (const ResolveCase& c : cases) {
+        const ScopedEnvironment gameDataDir("GAME_DATA_DIR", c.gameDataDir);
+        const ScopedEnvironment xdg("XDG_DATA_HOME", c.xdgDataHome);
+        EXPECT_EQ(PersistentDataFolder::Resolve("Side Brawler", c.override), c.expected) << c.what;
+    }
+}
+
+TEST(PersistentDataFolderTest, ProductMustBeAPlainFolderName) {
+    const ScopedEnvironment xdg("XDG_DATA_HOME", "/xdg");
+    for (const char* product : {"", ".", "..", "../escape", "a/b", "/abs"}) {
+        EXPECT_THROW(PersistentDataFolder::Resolve(product), ArgumentError) << '"' << product << '"';
+    }
+    EXPECT_EQ(PersistentDataFolder::Resolve("..hidden"), "/xdg/..hidden");
+}
+
+TEST(PersistentDataFolderTest, UnsetFolderRaises) {
+    const std::string saved = PersistentDataFolder::IsSet() ? PersistentDataFolder::get_path() : "";
+    PersistentDataFolder::set_path("");
+    EXPECT_FALSE(PersistentDataFolder::IsSet());
+    EXPECT_THROW(PersistentDataFolder::get_path(), InvalidOperationError);
+    PersistentDataFolder::set_path(saved);
+}
+
+}  // namespace
+}  // namespace engine
