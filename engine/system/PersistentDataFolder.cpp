@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/StaticsRegistry.h"
 
 namespace engine {
 
@@ -74,6 +75,7 @@ const std::string& PersistentDataFolder::get_path() {
 }
 
 void PersistentDataFolder::set_path(std::string value) {
+    StaticsRegistry::Register("engine.PersistentDataFolder", [] { Current().clear(); });
     Current() = std::move(value);
 }
 

@@ -71,11 +71,11 @@ TEST(PersistentDataFolderTest, ProductMustBeAPlainFolderName) {
 }
 
 TEST(PersistentDataFolderTest, UnsetFolderRaises) {
-    const std::string saved = PersistentDataFolder::IsSet() ? PersistentDataFolder::get_path() : "";
-    PersistentDataFolder::set_path("");
     EXPECT_FALSE(PersistentDataFolder::IsSet());
     EXPECT_THROW(PersistentDataFolder::get_path(), InvalidOperationError);
-    PersistentDataFolder::set_path(saved);
+    PersistentDataFolder::set_path("/tmp/somewhere");
+    PersistentDataFolder::set_path("");
+    EXPECT_THROW(PersistentDataFolder::get_path(), InvalidOperationError);
 }
 
 }  // namespace

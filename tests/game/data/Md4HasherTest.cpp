@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Md4.h"
 
 namespace game {
 namespace {
@@ -64,6 +65,17 @@ TEST(Md4HasherTest, KnownDigests) {
     }
 }
 
+TEST(Md4HasherTest, AgreesWithTheEngineDigestAtEveryLengthAroundThreeBlocks) {
+    std::vector<uint8_t> bytes;
+    uint32_t state = 12345;
+    Md4Hasher hasher;
+    for (size_t length = 0; length <= 200; ++length) {
+        EXPECT_EQ(hasher.ComputeHash(bytes), engine::Md4::Hash(std::span<const uint8_t>(bytes))) << length;
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(static_cast<uint8_t>(state >> 16));
+    }
+}
+
 TEST(Md4HasherTest, AnInstanceStartsOverAfterEachDigest) {
     Md4Hasher hasher;
     const std::string text = "message digest";
@@ -74,7 +86,7 @@ TEST(Md4HasherTest, AnInstanceStartsOverAfterEachDigest) {
     EXPECT_EQ(hasher.ComputeHash(Bytes(text)), first);
 }
 
-TEST(Md4HasherTest, PiecesGiveTheDigestOfTheWhole) {
+TEST(Md4HasherTest, SplitInputGivesTheDigestOfTheWhole) {
     std::string text;
     for (int i = 0; i < 130; ++i) {
         text += static_cast<char>('0' + i % 43);

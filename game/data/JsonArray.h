@@ -1,0 +1,56 @@
+// The array kind of the JSON model: an ordered list of child nodes.
+#pragma once
+
+#include <memory>
+
+#include "engine/base/List.h"
+#include "game/data/JsonNode.h"
+
+namespace game {
+
+/// An ordered list of children (a child may be null: a missing child, which the writers refuse).
+class JsonArray final : public JsonNode {
+public:
+    using JsonNode::Add;
+    using JsonNode::Get;
+    using JsonNode::Remove;
+    using JsonNode::Set;
+
+    /// A new empty array.
+    static std::shared_ptr<JsonArray> New();
+
+    /// Appends `node`; the key is ignored.
+    void Add(std::string_view key, JsonNodePtr node) override;
+    /// The element at `index`, or a new pending node (parent this array) when out of range.
+    JsonNodePtr Get(int32_t index) override;
+    /// Replaces the element at `index`, or appends when out of range (negative included).
+    void Set(int32_t index, JsonNodePtr value) override;
+    /// A new pending node with this array as parent (so writing through it appends).
+    JsonNodePtr Get(std::string_view key) override;
+    /// Appends `value`; the key is ignored.
+    void Set(std::string_view key, JsonNodePtr value) override;
+    int32_t get_Count() const override;
+    /// Removes and returns the element at `index`; null when out of range.
+    JsonNodePtr Remove(int32_t index) override;
+    /// Removes the first element that is `node` itself; returns `node` whether or not it was held.
+    JsonNodePtr Remove(const JsonNodePtr& node) override;
+    JsonChildren get_Children() override;
+    std::shared_ptr<JsonArray> get_AsArray() override;
+
+    /// Element iteration in order; changing the array while iterating raises `InvalidOperationError`
+    /// at the next step.
+    auto begin() const { return items.begin(); }
+    auto end() const { return items.end(); }
+
+    JsonArray() = default;
+
+protected:
+    void AppendCompact(std::string& out, int depth) const override;
+    void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
+    void Write(engine::BinaryWriter& writer, int depth) const override;
+
+private:
+    engine::List<JsonNodePtr> items;
+};
+
+}  // namespace game

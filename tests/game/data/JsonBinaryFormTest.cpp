@@ -1,0 +1,297 @@
+// The binary form: golden bytes per leaf encoding, round trips, bad input, files, streams and Base64.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/BinaryReader.h"
+#include "engine/base/BinaryWriter.h"
+#include "engine/base/Exception.h"
+#include "engine/base/File.h"
+#include "engine/base/MemoryStream.h"
+#include "game/data/JsonArray.h"
+#include "game/data/JsonNode.h"
+#include "game/data/JsonObject.h"
+#include "game/data/JsonText.h"
+
+namespace game {
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (uint8_t b : bytes) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, "%02X ", b);
+        out += pair;
+    }
+    if (!out.empty()) {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size();) {
+        if (hex[i] == ' ') {
+            ++i;
+            continue;
+        }
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Encode(const JsonNode& node) {
+    engine::MemoryStream stream;
+    node.SaveToStream(stream);
+    return stream.ToArray();
+}
+
+JsonNodePtr Decode(std::vector<uint8_t> bytes) {
+    engine::MemoryStream stream(std::move(bytes), false);
+    return JsonNode::LoadFromStream(stream);
+}
+
+std::string TextBytes(const std::string& text) {
+    return Hex(std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+struct LeafCase {
+    std::string text;
+    std::string bytes;
+};
+
+TEST(JsonBinaryFormTest, LeavesTakeTheNarrowestEncodingThatGivesBackTheirText) {
+    const std::string text200(200, 'x');
+    const LeafCase cases[] = {
+        {"42", "04 2A 00 00 00"},
+        {"-7", "04 F9 FF FF FF"},
+        {"-2147483648", "04 00 00 00 80"},
+        {"3.14", "07 C3 F5 48 40"},
+        {"0.1", "07 CD CC CC 3D"},
+        {"1E+20", "07 EC 78 AD 60"},
+        {"0.1234567891", "05 DF 56 A7 37 DD 9A BF 3F"},
+        {"1.0", "03 03 " + TextBytes("1.0")},
+        {"007", "03 03 " + TextBytes("007")},
+        {"+5", "03 02 " + TextBytes("+5")},
+        {"12 ", "03 03 " + TextBytes("12 ")},
+        {"true", "06 01"},
+        {"false", "06 00"},
+        {"True", "03 04 " + TextBytes("True")},
+        {"FALSE", "03 05 " + TextBytes("FALSE")},
+        {"", "03 00"},
+        {"word", "03 04 " + TextBytes("word")},
+        {text200, "03 C8 01 " + TextBytes(text200)},
+    };
+    for (const LeafCase& c : cases) {
+        const auto leaf = JsonText::New(c.text);
+        EXPECT_EQ(Hex(Encode(*leaf)), c.bytes) << '"' << c.text << '"';
+        EXPECT_EQ(Decode(FromHex(c.bytes))->get_Value(), c.text) << '"' << c.text << '"';
+    }
+}
+
+TEST(JsonBinaryFormTest, ContainersAndTheirGoldenBytes) {
+    EXPECT_EQ(Hex(Encode(*JsonArray::New())), "01 00 00 00 00");
+    EXPECT_EQ(Hex(Encode(*JsonObject::New())), "02 00 00 00 00");
+    const JsonNodePtr tree = JsonNode::Parse(R"({"a":[1,"x"],"b":true})");
+    EXPECT_EQ(Hex(Encode(*tree)),
+              "02 02 00 00 00 "
+              "01 61 01 02 00 00 00 04 01 00 00 00 03 01 78 "
+              "01 62 06 01");
+    EXPECT_EQ(JsonNode::LoadFromBase64(tree->SaveToBase64())->ToString(), tree->ToString());
+    EXPECT_EQ(JsonArray::New()->SaveToBase64(), "AQAAAAA=");
+}
+
+TEST(JsonBinaryFormTest, TreesSurviveARoundTrip) {
+    const char* texts[] = {
+        R"({})",
+        R"(["a",["b",["c"]],{}])",
+        (R"({"int":-12,"float":2.5,"double":0.1234567891,"bool":false,"text":"hello","empty":[],)"
+         R"("nested":{"list":[1,2,3],"name":"\u540d \ud83d\ude00","quote":"\"","ws":"a\tb\nc"}})"),
+    };
+    for (const char* text : texts) {
+        const JsonNodePtr tree = JsonNode::Parse(text);
+        EXPECT_EQ(Decode(Encode(*tree))->ToString(), tree->ToString()) << text;
+    }
+    auto leafWithEmptyText = JsonArray::New();
+    leafWithEmptyText->Add(JsonText::New(""));
+    EXPECT_EQ(Decode(Encode(*leafWithEmptyText))->ToString(), R"([""])");
+}
+
+TEST(JsonBinaryFormTest, ReadingFollowsTheModelsAddRules) {
+    // Two pairs under "a", then one under the empty key.
+    const JsonNodePtr node = Decode(FromHex("02 03 00 00 00  01 61 03 01 31  01 61 03 01 32  00 03 01 33"));
+    const auto object = node->get_AsObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->get_Count(), 2);
+    EXPECT_EQ(object->Get("a")->get_Value(), "2");
+    EXPECT_EQ(object->Get(1)->get_Value(), "3");
+    EXPECT_EQ((*object->begin()).first, "a");
+    EXPECT_EQ((*++object->begin()).first.size(), 36u);
+    // A negative count reads as an empty array.
+    EXPECT_EQ(Decode(FromHex("01 FF FF FF FF"))->ToString(), "[]");
+    // Typed leaves hold their value's text; any non-zero byte is true.
+    EXPECT_EQ(Decode(FromHex("06 05"))->get_Value(), "true");
+    EXPECT_EQ(Decode(FromHex("07 00 00 80 7F"))->get_Value(), "Infinity");
+    // Bytes after the root are not consulted.
+    EXPECT_EQ(Decode(FromHex("04 01 00 00 00 FF FF"))->get_Value(), "1");
+}
+
+TEST(JsonBinaryFormTest, BadInputFails) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool endOfStream;  // else a format error
+    } cases[] = {
+        {"no bytes", "", true},
+        {"tag 0", "00", false},
+        {"tag 8", "08", false},
+        {"tag FF", "FF", false},
+        {"truncated int", "04 2A 00", true},
+        {"truncated double", "05 00 00 00 00", true},
+        {"truncated count", "01 01 00", true},
+        {"missing element", "01 01 00 00 00", true},
+        {"missing pair value", "02 01 00 00 00 01 61", true},
+        {"string longer than the bytes left", "03 05 61 62", true},
+        {"string length of six bytes", "03 80 80 80 80 80 01", false},
+        {"array count 0x7FFFFFFF with 5 bytes left", "01 FF FF FF 7F 04 01 00 00 00", true},
+        {"object count 0x7FFFFFFF with 5 bytes left", "02 FF FF FF 7F 00 04 01 00 00", true},
+        {"unknown tag inside an array", "01 02 00 00 00 04 01 00 00 00 09", false},
+    };
+    for (const auto& c : cases) {
+        if (c.endOfStream) {
+            EXPECT_THROW(Decode(FromHex(c.bytes)), engine::EndOfStreamError) << c.what;
+        } else {
+            EXPECT_THROW(Decode(FromHex(c.bytes)), engine::FormatError) << c.what;
+        }
+    }
+    for (int tag : {0, 8}) {
+        try {
+            Decode({static_cast<uint8_t>(tag)});
+            ADD_FAILURE() << "tag " << tag << " was accepted";
+        } catch (const engine::FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(" " + std::to_string(tag)), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
+    const std::vector<uint8_t> bytes =
+        Encode(*JsonNode::Parse(R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})"));
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_THROW(Decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size))),
+                     engine::EndOfStreamError)
+            << size << " of " << bytes.size() << " bytes";
+    }
+}
+
+TEST(JsonBinaryFormTest, NestingIsCapped) {
+    const auto nested = [](int depth) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < depth; ++i) {
+            const std::vector<uint8_t> level = {1, 1, 0, 0, 0};
+            bytes.insert(bytes.end(), level.begin(), level.end());
+        }
+        bytes.back() = 0;  // the innermost array is empty
+        bytes[bytes.size() - 4] = 0;
+        return bytes;
+    };
+    EXPECT_NO_THROW(Decode(nested(JsonNode::kMaxDepth)));
+    EXPECT_THROW(Decode(nested(JsonNode::kMaxDepth + 1)), engine::FormatError);
+}
+
+TEST(JsonBinaryFormTest, WritersRefuseMissingAndPendingChildren) {
+    auto array = JsonArray::New();
+    array->Add(nullptr);
+    EXPECT_THROW(Encode(*array), engine::NullReferenceError);
+    auto object = JsonObject::New();
+    object->Set("gap", object->Get("elsewhere"));
+    EXPECT_THROW(Encode(*object), engine::InvalidOperationError);
+    object->Remove("gap");  // the pending node holds its parent
+    // A pending root writes nothing, as the model says.
+    EXPECT_TRUE(Encode(*JsonObject::New()->Get("missing")).empty());
+}
+
+TEST(JsonBinaryFormTest, LoadingClosesTheStreamAlsoOnFailure) {
+    engine::MemoryStream good(FromHex("04 01 00 00 00"), false);
+    JsonNode::LoadFromStream(good);
+    EXPECT_FALSE(good.get_CanRead());
+    engine::MemoryStream bad(FromHex("09"), false);
+    EXPECT_THROW(JsonNode::LoadFromStream(bad), engine::FormatError);
+    EXPECT_FALSE(bad.get_CanRead());
+    // Saving leaves the stream open and writes nothing else.
+    engine::MemoryStream out;
+    JsonText::New("x")->SaveToStream(out);
+    EXPECT_TRUE(out.get_CanWrite());
+    EXPECT_EQ(Hex(out.ToArray()), "03 01 78");
+}
+
+TEST(JsonBinaryFormTest, Base64EntryPointsRefuseBadText) {
+    EXPECT_THROW(JsonNode::LoadFromBase64("not base64!"), engine::FormatError);
+    EXPECT_THROW(JsonNode::LoadFromBase64("CQ=="), engine::FormatError);  // tag 9
+}
+
+class JsonBinaryFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("json_binary_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(JsonBinaryFileTest, SaveCreatesTheFoldersAndLoadReadsItBack) {
+    const std::string path = (folder / "a" / "b" / "tree.bin").string();
+    const JsonNodePtr tree = JsonNode::Parse(R"({"k":[1,"v"]})");
+    tree->SaveToFile(path);
+    EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), tree->ToString());
+}
+
+TEST_F(JsonBinaryFileTest, ASmallerTreeReplacesTheWholeFile) {
+    const std::string path = (folder / "tree.bin").string();
+    JsonNode::Parse(R"(["a long text that takes room","more","and more"])")->SaveToFile(path);
+    const JsonNodePtr small = JsonNode::Parse(R"(["a"])");
+    small->SaveToFile(path);
+    EXPECT_EQ(std::filesystem::file_size(path), Encode(*small).size());
+    EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), R"(["a"])");
+}
+
+TEST_F(JsonBinaryFileTest, AFailedSaveKeepsTheOldFile) {
+    const std::string path = (folder / "tree.bin").string();
+    JsonNode::Parse(R"(["old"])")->SaveToFile(path);
+    auto broken = JsonArray::New();
+    broken->Add(JsonText::New("new"));
+    broken->Add(nullptr);
+    EXPECT_THROW(broken->SaveToFile(path), engine::NullReferenceError);
+    EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), R"(["old"])");
+
+    const auto previous = engine::File::SetBeforeRenameHook(
+        [](const std::string&) { throw engine::IOError("injected failure before the rename"); });
+    EXPECT_THROW(JsonNode::Parse(R"(["new"])")->SaveToFile(path), engine::IOError);
+    engine::File::SetBeforeRenameHook(previous);
+    EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), R"(["old"])");
+}
+
+TEST_F(JsonBinaryFileTest, LoadingAMissingOrBadFile) {
+    EXPECT_THROW(JsonNode::LoadFromFile((folder / "missing.bin").string()), engine::FileNotFoundError);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bad.bin").string();
+    engine::File::WriteAllBytes(path, FromHex("01 05 00 00 00 04"));
+    EXPECT_THROW(JsonNode::LoadFromFile(path), engine::EndOfStreamError);
+    // The failed read released the file: it can be replaced and read again.
+    JsonNode::Parse("[1]")->SaveToFile(path);
+    EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), R"(["1"])");
+}
+
+}  // namespace
+}  // namespace game
