@@ -7,13 +7,16 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/base/Directory.h"
 #include "engine/base/Path.h"
 #include "engine/base/StaticsRegistry.h"
+#include "engine/system/PersistentDataFolder.h"
 
 namespace engine {
 namespace {
 
 struct State {
+    std::string createdDataPath;
     std::optional<std::string> streamingAssetsPath;
     RuntimePlatform platform = RuntimePlatform::DesktopPlayer;
     bool isFocused = true;
@@ -47,6 +50,19 @@ std::string DefaultStreamingAssetsPath() {
 }
 
 }  // namespace
+
+std::string Application::get_persistentDataPath() {
+    State& state = TheState();
+    if (!PersistentDataFolder::IsSet() && !state.productName.empty()) {
+        PersistentDataFolder::set_path(PersistentDataFolder::Resolve(state.productName));
+    }
+    std::string path = PersistentDataFolder::get_path();
+    if (path != state.createdDataPath) {
+        Directory::CreateDirectory(path);
+        state.createdDataPath = path;
+    }
+    return path;
+}
 
 std::string Application::get_streamingAssetsPath() {
     State& state = TheState();

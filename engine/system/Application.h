@@ -14,6 +14,11 @@ namespace engine {
 /// start-up; tests set what a case needs and the statics reset puts the defaults back.
 class Application {
 public:
+    /// The folder the program writes into (`PersistentDataFolder`; when the host set none, the one
+    /// resolved for `productName`), created with its parents on first use. Raises
+    /// `InvalidOperationError` without a folder or product name, `IOError` when it cannot be created.
+    static std::string get_persistentDataPath();
+
     /// The read-only folder of the game's own data files: the install tree's content/streaming,
     /// found beside the running program unless the host sets another.
     static std::string get_streamingAssetsPath();

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "engine/base/Directory.h"
+#include "engine/base/Exception.h"
+#include "engine/base/File.h"
 #include "engine/base/StaticsRegistry.h"
+#include "engine/system/PersistentDataFolder.h"
+#include "tests/engine/base/TempFolder.h"
+#include "tests/engine/system/ScopedEnvironment.h"
 
 namespace engine {
 namespace {
@@ -42,6 +50,36 @@ TEST(ApplicationTest, QuitFromAnotherThreadIsSeenByTheLoop) {
     std::thread worker([] { Application::Quit(); });
     worker.join();
     EXPECT_TRUE(Application::IsQuitRequested());
+}
+
+TEST(ApplicationTest, PersistentDataFolderIsCreatedOnFirstUse) {
+    const test::TempFolder temp;
+    const std::string folder = temp / "data/nested";
+    PersistentDataFolder::set_path(folder);
+    ASSERT_FALSE(Directory::Exists(folder));
+
+    EXPECT_EQ(Application::get_persistentDataPath(), folder);
+    EXPECT_TRUE(Directory::Exists(folder));
+}
+
+TEST(ApplicationTest, PersistentDataFolderFallsBackToTheProductsFolder) {
+    const test::TempFolder temp;
+    const test::ScopedEnvironment xdg("XDG_DATA_HOME", temp.get_Path());
+    const test::ScopedEnvironment game("GAME_DATA_DIR", std::nullopt);
+
+    EXPECT_THROW(Application::get_persistentDataPath(), InvalidOperationError);
+    Application::set_productName("Side Brawler");
+    const std::string path = Application::get_persistentDataPath();
+
+    EXPECT_EQ(path, temp / "Side Brawler");
+    EXPECT_TRUE(Directory::Exists(path));
+}
+
+TEST(ApplicationTest, UncreatableDataFolderRaises) {
+    const test::TempFolder temp;
+    PersistentDataFolder::set_path(temp / "file/inside");
+    File::WriteAllText(temp / "file", "not a folder");
+    EXPECT_THROW(Application::get_persistentDataPath(), IOError);
 }
 
 TEST(ApplicationTest, StreamingAssetsDefaultToTheInstallTree) {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "engine/system/Application.h"
+#include "tests/engine/system/ScopedEnvironment.h"
 
 namespace engine {
 namespace {
@@ -62,41 +62,9 @@ TEST(SystemLanguageTest, LocaleNames) {
     }
 }
 
-// Sets the four language variables for one case and puts the process's values back afterwards.
-class LanguageEnvironment : public testing::Test {
-protected:
-    static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-    void SetUp() override {
-        for (int i = 0; i < 4; ++i) {
-            const char* value = std::getenv(kVariables[i]);
-            saved[i] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-    }
-
-    void TearDown() override {
-        for (int i = 0; i < 4; ++i) {
-            Put(kVariables[i], saved[i] ? saved[i]->c_str() : nullptr);
-        }
-    }
-
-    static void Put(const char* variable, const char* value) {
-        if (value) {
-            setenv(variable, value, 1);
-        } else {
-            unsetenv(variable);
-        }
-    }
-
-    static void PutAll(const char* language, const char* all, const char* messages, const char* lang) {
-        Put("LANGUAGE", language);
-        Put("LC_ALL", all);
-        Put("LC_MESSAGES", messages);
-        Put("LANG", lang);
-    }
-
-    std::optional<std::string> saved[4];
-};
+std::optional<std::string> Value(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
 
 struct EnvironmentCase {
     const char* language;
@@ -106,7 +74,7 @@ struct EnvironmentCase {
     SystemLanguage expected;
 };
 
-TEST_F(LanguageEnvironment, FirstSetVariableDecides) {
+TEST(SystemLanguageEnvironmentTest, FirstSetVariableDecides) {
     const EnvironmentCase cases[] = {
         {"zh_TW:en", "fr_FR.UTF-8", "de_DE", "ja_JP", SystemLanguage::ChineseTraditional},
         {"::ko:en", nullptr, nullptr, "ja_JP", SystemLanguage::Korean},
@@ -120,13 +88,19 @@ TEST_F(LanguageEnvironment, FirstSetVariableDecides) {
         SCOPED_TRACE(testing::Message()
                      << (c.language ? c.language : "-") << " " << (c.all ? c.all : "-") << " "
                      << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-"));
-        PutAll(c.language, c.all, c.messages, c.lang);
+        const test::ScopedEnvironment language("LANGUAGE", Value(c.language));
+        const test::ScopedEnvironment all("LC_ALL", Value(c.all));
+        const test::ScopedEnvironment messages("LC_MESSAGES", Value(c.messages));
+        const test::ScopedEnvironment lang("LANG", Value(c.lang));
         EXPECT_EQ(EnumName(SystemLanguageFromEnvironment()), EnumName(c.expected));
     }
 }
 
-TEST_F(LanguageEnvironment, ConfigurationOverridesTheEnvironment) {
-    PutAll(nullptr, nullptr, nullptr, "zh_HK.UTF-8");
+TEST(SystemLanguageEnvironmentTest, ConfigurationOverridesTheEnvironment) {
+    const test::ScopedEnvironment language("LANGUAGE", std::nullopt);
+    const test::ScopedEnvironment all("LC_ALL", std::nullopt);
+    const test::ScopedEnvironment messages("LC_MESSAGES", std::nullopt);
+    const test::ScopedEnvironment lang("LANG", "zh_HK.UTF-8");
     EXPECT_EQ(Application::get_systemLanguage(), SystemLanguage::ChineseTraditional);
 
     Application::set_systemLanguage(SystemLanguage::German);
