@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
@@ -44,8 +45,9 @@ BinaryWriter::BinaryWriter(std::unique_ptr<Stream> output) : owned(std::move(out
 BinaryWriter::~BinaryWriter() {
     try {
         Close();
-    } catch (const Exception&) {
-        // Nothing can be reported from a destructor.
+    } catch (const Exception& e) {
+        // Nothing can be raised from here; the lost bytes at least leave a line.
+        Log::Write(LogType::Error, std::string("BinaryWriter: closing lost data: ") + e.what());
     }
 }
 

@@ -16,7 +16,7 @@ public:
     explicit BinaryWriter(Stream& output);
     /// Writes to `output` and owns it: `Close` and the destructor close it.
     explicit BinaryWriter(std::unique_ptr<Stream> output);
-    /// Closes an owned stream; a failure to flush is lost there, so callers that care call `Close`.
+    /// Closes an owned stream; a failure there can only be logged, so callers that care call `Close`.
     ~BinaryWriter();
     BinaryWriter(const BinaryWriter&) = delete;
     BinaryWriter& operator=(const BinaryWriter&) = delete;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/base/Exception.h"
+#include "engine/base/StaticsRegistry.h"
 
 namespace engine {
 namespace {
@@ -63,6 +64,13 @@ ClockSource& Clock::get_Source() {
 }
 
 ClockSource* Clock::SetSource(ClockSource* source) {
+    if (source != nullptr) {
+        static const bool registered = [] {
+            StaticsRegistry::Register("engine.Clock", [] { SetSource(nullptr); });
+            return true;
+        }();
+        (void)registered;
+    }
     return current.exchange(source, std::memory_order_acq_rel);
 }
 

@@ -26,7 +26,19 @@ void ConditionVariable::Wait(Mutex& mutex) {
 }
 
 void ConditionVariable::Wait(ErrorCheckMutex& mutex) {
+    const std::thread::id self = mutex.owner.exchange(std::thread::id(), std::memory_order_relaxed);
     pthread_cond_wait(&condition, mutex.Native());
+    mutex.owner.store(self, std::memory_order_relaxed);
+}
+
+bool ConditionVariable::WaitForMicros(ErrorCheckMutex& mutex, int64_t micros) {
+    if (micros <= 0) {
+        return false;
+    }
+    const std::thread::id self = mutex.owner.exchange(std::thread::id(), std::memory_order_relaxed);
+    const bool woken = WaitNative(mutex.Native(), micros);
+    mutex.owner.store(self, std::memory_order_relaxed);
+    return woken;
 }
 
 void ConditionVariable::NotifyOne() {

@@ -29,7 +29,7 @@ public:
     /// Waits at most `micros` microseconds of monotonic time; false when that time ran out (at once
     /// for a length of 0 or less).
     bool WaitForMicros(Mutex& mutex, int64_t micros) { return WaitNative(mutex.Native(), micros); }
-    bool WaitForMicros(ErrorCheckMutex& mutex, int64_t micros) { return WaitNative(mutex.Native(), micros); }
+    bool WaitForMicros(ErrorCheckMutex& mutex, int64_t micros);
 
 private:
     bool WaitNative(pthread_mutex_t* mutex, int64_t micros);

@@ -34,8 +34,10 @@ public:
     /// Days in `month` of `year`.
     static int32_t DaysInMonth(int32_t year, int32_t month);
 
+    /// 100-ns ticks since 0001-01-01 00:00, and the kind given at creation.
     int64_t get_Ticks() const { return ticks; }
     DateTimeKind get_Kind() const { return kind; }
+    /// The calendar fields.
     int32_t get_Year() const;
     int32_t get_Month() const;
     int32_t get_Day() const;

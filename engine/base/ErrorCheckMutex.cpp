@@ -15,15 +15,31 @@ ErrorCheckMutex::~ErrorCheckMutex() {
     pthread_mutex_destroy(&mutex);
 }
 
+// Only the owning thread ever stores its own id, so a thread reading its own id back knows it holds
+// the mutex.
 bool ErrorCheckMutex::Lock() {
-    return pthread_mutex_lock(&mutex) == 0;
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_relaxed) == self || pthread_mutex_lock(&mutex) != 0) {
+        return false;
+    }
+    owner.store(self, std::memory_order_relaxed);
+    return true;
 }
 
 bool ErrorCheckMutex::TryLock() {
-    return pthread_mutex_trylock(&mutex) == 0;
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_relaxed) == self || pthread_mutex_trylock(&mutex) != 0) {
+        return false;
+    }
+    owner.store(self, std::memory_order_relaxed);
+    return true;
 }
 
 bool ErrorCheckMutex::Unlock() {
+    if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+        return false;
+    }
+    owner.store(std::thread::id(), std::memory_order_relaxed);
     return pthread_mutex_unlock(&mutex) == 0;
 }
 

@@ -3,8 +3,14 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <thread>
+
 namespace engine {
 
+class ConditionVariable;
+
+/// The owner is tracked here, so misuse is refused before it reaches the system mutex.
 class ErrorCheckMutex {
 public:
     ErrorCheckMutex();
@@ -19,11 +25,12 @@ public:
     /// False when this thread does not hold the mutex.
     bool Unlock();
 
-    /// The system mutex, for condition waits.
+private:
+    friend class ConditionVariable;  // a condition wait gives the mutex up and takes it back
     pthread_mutex_t* Native() { return &mutex; }
 
-private:
     pthread_mutex_t mutex;
+    std::atomic<std::thread::id> owner{};
 };
 
 }  // namespace engine

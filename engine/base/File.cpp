@@ -12,6 +12,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/Path.h"
 #include "engine/base/SecureRandom.h"
+#include "engine/base/StaticsRegistry.h"
 #include "engine/base/SystemError.h"
 #include "engine/base/Text.h"
 
@@ -204,6 +205,11 @@ void File::WriteAtomic(const std::string& path, std::span<const uint8_t> bytes, 
 }
 
 File::BeforeRenameHook File::SetBeforeRenameHook(BeforeRenameHook hook) {
+    static const bool registered = [] {
+        StaticsRegistry::Register("engine.File.BeforeRenameHook", [] { SetBeforeRenameHook({}); });
+        return true;
+    }();
+    (void)registered;
     std::lock_guard<std::mutex> lock(hookMutex);
     BeforeRenameHook previous = std::move(beforeRename);
     beforeRename = std::move(hook);

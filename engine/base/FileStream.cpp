@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Log.h"
 #include "engine/base/SystemError.h"
 
 namespace engine {
@@ -75,8 +76,9 @@ FileStream::FileStream(const std::string& filePath, FileMode openMode) : path(fi
 FileStream::~FileStream() {
     try {
         Close();
-    } catch (const Exception&) {
-        // The destructor cannot report; callers that care call Close themselves.
+    } catch (const Exception& e) {
+        // Nothing can be raised from here; the lost bytes at least leave a line.
+        Log::Write(LogType::Error, std::string("FileStream: closing lost data: ") + e.what());
     }
 }
 

@@ -21,7 +21,8 @@ public:
     /// Opens `path`. A missing file (or folder on the way) raises `FileNotFoundError` in `Read` mode;
     /// a folder, a refused permission or any other failure raises `IOError`.
     FileStream(const std::string& filePath, FileMode openMode);
-    /// Closes the file; a failure to write the last buffered bytes is lost, so writers call `Close`.
+    /// Closes the file; a failure to write the last buffered bytes can only be logged, so writers call
+    /// `Close` to see it.
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;

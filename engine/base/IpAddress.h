@@ -20,9 +20,11 @@ public:
     static IpAddress FromV6(const std::array<uint8_t, 16>& bytes);
     /// Dotted IPv4 or textual IPv6; anything else raises `FormatError`.
     static IpAddress Parse(std::string_view text);
+    /// 127.0.0.1 and ::1.
     static IpAddress Loopback() { return IpAddress(); }
     static IpAddress IPv6Loopback();
 
+    /// IPv4 or IPv6.
     AddressFamily get_AddressFamily() const { return family; }
     /// The 4 or 16 bytes in network order.
     std::string_view get_Bytes() const;

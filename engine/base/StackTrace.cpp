@@ -46,11 +46,20 @@ std::string ModuleName(const char* path) {
 }  // namespace
 
 __attribute__((noinline)) std::string StackTrace::Current(int32_t skip) {
-    void* frames[64 + 2];
-    const int count = ::backtrace(frames, 64 + 2);
+    void* frames[64 + 4];
+    const int count = ::backtrace(frames, 64 + 4);
+    // Frames up to this function's own are dropped; a sanitizer's backtrace wrapper can add one.
+    int first = 1;
+    for (int i = 0; i < count && i < 4; ++i) {
+        Dl_info info{};
+        if (::dladdr(frames[i], &info) != 0 &&
+            info.dli_saddr == reinterpret_cast<void*>(&StackTrace::Current)) {
+            first = i + 1;
+            break;
+        }
+    }
     std::string text;
-    // Frame 0 is this function.
-    for (int i = 1 + (skip > 0 ? skip : 0); i < count; ++i) {
+    for (int i = first + (skip > 0 ? skip : 0); i < count && i < first + 64; ++i) {
         Dl_info info{};
         const bool known = ::dladdr(frames[i], &info) != 0;
         text += "  at ";

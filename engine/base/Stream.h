@@ -28,6 +28,7 @@ public:
     /// The length in bytes.
     virtual int64_t get_Length() const = 0;
 
+    /// What the stream supports; all false once it is closed.
     virtual bool get_CanRead() const = 0;
     virtual bool get_CanWrite() const = 0;
     virtual bool get_CanSeek() const = 0;

@@ -14,6 +14,7 @@ public:
     static constexpr int64_t TicksPerHour = 60 * TicksPerMinute;
     static constexpr int64_t TicksPerDay = 24 * TicksPerHour;
 
+    /// Zero.
     constexpr TimeSpan() = default;
     /// A span of `ticks` 100-ns units.
     constexpr explicit TimeSpan(int64_t ticks) : spanTicks(ticks) {}
@@ -21,6 +22,7 @@ public:
     TimeSpan(int32_t hours, int32_t minutes, int32_t seconds);
     TimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds = 0);
 
+    /// A span of `ticks` 100-ns units.
     static constexpr TimeSpan FromTicks(int64_t ticks) { return TimeSpan(ticks); }
     /// Rounded to the nearest millisecond (halves away from zero); NaN raises `ArgumentError`, a value
     /// out of range `OverflowError`.
@@ -30,6 +32,7 @@ public:
     static TimeSpan FromHours(double value);
     static TimeSpan FromDays(double value);
 
+    /// The length in 100-ns ticks.
     constexpr int64_t get_Ticks() const { return spanTicks; }
     /// Whole components, each with the sign of the span.
     int32_t get_Days() const { return static_cast<int32_t>(spanTicks / TicksPerDay); }

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/base/BinaryWriter.h"
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "tests/engine/base/TempFolder.h"
 #include "tests/engine/base/TestBytes.h"
+#include "tests/support/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -94,6 +96,27 @@ TEST(FileStream, ModeMisuseAndClosing) {
     reader.Close();  // twice is fine
     EXPECT_THROW(reader.Read(buffer), InvalidOperationError);
     EXPECT_THROW(reader.get_Position(), InvalidOperationError);
+}
+
+TEST(FileStream, LostBufferedBytesAreReportedOrLogged) {
+    // Writes to /dev/full fail when the buffer is flushed.
+    {
+        FileStream stream("/dev/full", FileMode::Truncate);
+        stream.Write(FromHex("01 02"));
+        EXPECT_THROW(stream.Close(), IOError);
+        EXPECT_FALSE(stream.get_CanWrite());
+    }
+    test::LogCapture log;
+    {
+        FileStream stream("/dev/full", FileMode::Truncate);
+        stream.Write(FromHex("01"));
+    }
+    {
+        BinaryWriter writer(std::make_unique<FileStream>("/dev/full", FileMode::Truncate));
+        writer.WriteInt32(7);
+    }
+    EXPECT_EQ(log.Expect(LogType::Error, "FileStream: closing lost data"), 1);
+    EXPECT_EQ(log.Expect(LogType::Error, "BinaryWriter: closing lost data"), 1);
 }
 
 }  // namespace

@@ -19,11 +19,6 @@ using test::Bytes;
 using test::FromHex;
 using test::Hex;
 
-class HookReset {
-public:
-    ~HookReset() { File::SetBeforeRenameHook({}); }
-};
-
 TEST(File, ReadersTellMissingUnreadableAndEmptyApart) {
     test::TempFolder folder;
     EXPECT_THROW(File::ReadAllBytes(folder / "missing"), FileNotFoundError);
@@ -94,7 +89,6 @@ TEST(File, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
 
 TEST(File, AtomicWriteFailingBeforeTheRenameKeepsTheOldFile) {
     test::TempFolder folder;
-    HookReset reset;
     const std::string path = folder / "slot0.sav";
     File::WriteAllText(path, "old save");
     std::string temporary;
