@@ -82,6 +82,8 @@ struct EventOps {
     void (*get)(const void* event, size_t index, ObjectId& target, std::string& method);
     /// Copies data listeners (runtime listeners are not data).
     void (*copy)(void* to, const void* from);
+    /// Replaces each data listener's target (and object argument) by `map(id)`.
+    void (*remap)(void* event, const std::function<ObjectId(ObjectId)>& map);
 };
 
 /// The type of one serialized value; one shared instance per C++ type.

@@ -105,6 +105,14 @@ struct FieldTypeTraits<PersistentEvent<Args...>> {
                 static_cast<Event*>(to)->MutablePersistentCalls() =
                     static_cast<const Event*>(from)->get_persistentCalls();
             },
+            [](void* event, const std::function<ObjectId(ObjectId)>& map) {
+                for (PersistentCall& call : static_cast<Event*>(event)->MutablePersistentCalls()) {
+                    call.target = Ref<Object>(map(call.target.get_id()));
+                    if (call.argument.get_kind() == VariantKind::Object) {
+                        call.argument = Variant(Ref<Object>(map(call.argument.AsObject().get_id())));
+                    }
+                }
+            },
         };
         static const FieldType type{FieldKind::Event, nullptr, nullptr, nullptr, nullptr, &ops};
         return type;

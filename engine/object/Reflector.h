@@ -10,7 +10,17 @@
 #include <vector>
 
 #include "engine/base/Assert.h"
+#include "engine/base/EnumTable.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 #include "engine/object/FieldInfo.h"
+#include "engine/object/LayerMask.h"
 #include "engine/object/MethodInfo.h"
 #include "engine/object/Ref.h"
 #include "engine/object/TypeInfo.h"
@@ -37,12 +47,16 @@ concept ReflectedRecord = std::is_class_v<R> && !std::is_base_of_v<Object, R> &&
     R::Reflect(v);
 };
 
-/// The record description of R, built on first use.
+/// The record description of R, built on first use; named by `R::kRecordName` when R has one.
 template <ReflectedRecord R>
 const RecordInfo& RecordInfoOf() {
     static const R defaults{};
     static const RecordInfo info = [] {
-        RecordInfo built("record", &defaults);
+        const char* name = "record";
+        if constexpr (requires { R::kRecordName; }) {
+            name = R::kRecordName;
+        }
+        RecordInfo built(name, &defaults);
         Reflector<R> v(built.MutableFields(), nullptr, nullptr);
         R::Reflect(v);
         return built;
@@ -74,19 +88,45 @@ ENGINE_PLAIN_FIELD_TYPE(int64_t, Int64)
 ENGINE_PLAIN_FIELD_TYPE(float, Float)
 ENGINE_PLAIN_FIELD_TYPE(double, Double)
 ENGINE_PLAIN_FIELD_TYPE(std::string, String)
+ENGINE_PLAIN_FIELD_TYPE(Vector2, Vector2)
+ENGINE_PLAIN_FIELD_TYPE(Vector3, Vector3)
+ENGINE_PLAIN_FIELD_TYPE(Vector4, Vector4)
+ENGINE_PLAIN_FIELD_TYPE(Quaternion, Quaternion)
+ENGINE_PLAIN_FIELD_TYPE(Color, Color)
+ENGINE_PLAIN_FIELD_TYPE(Rect, Rect)
+ENGINE_PLAIN_FIELD_TYPE(Bounds, Bounds)
+ENGINE_PLAIN_FIELD_TYPE(LayerMask, LayerMask)
+ENGINE_PLAIN_FIELD_TYPE(AnimationCurve, AnimationCurve)
 
 template <typename E>
 requires std::is_enum_v<E>
 struct FieldTypeTraits<E> {
     static const FieldType& Get() {
-        static const EnumOps ops{
+        static const EnumOps ops = MakeOps();
+        static const FieldType type{FieldKind::Enum, &ops};
+        return type;
+    }
+
+private:
+    static EnumOps MakeOps() {
+        EnumOps ops{
             [](const void* value) -> int64_t { return static_cast<int64_t>(*static_cast<const E*>(value)); },
             [](void* value, int64_t number) { *static_cast<E*>(value) = static_cast<E>(number); },
             nullptr,
             nullptr,
         };
-        static const FieldType type{FieldKind::Enum, &ops};
-        return type;
+        if constexpr (requires { EnumTableOf(static_cast<E*>(nullptr)); }) {
+            ops.parseName = [](std::string_view text, int64_t& number) {
+                return EnumTableOf(static_cast<E*>(nullptr)).TryValueOf(text, number);
+            };
+            ops.nameOf = [](int64_t number, std::string& name) {
+                const EnumTable& table = EnumTableOf(static_cast<E*>(nullptr));
+                name = table.NameOf(number);
+                int64_t back = 0;
+                return table.TryValueOf(name, back) && back == number;
+            };
+        }
+        return ops;
     }
 };
 
