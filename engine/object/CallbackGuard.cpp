@@ -4,25 +4,38 @@
 #include <atomic>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Log.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/Object.h"
 
 namespace engine {
 namespace {
 
-void DiscardLine(EngineLogKind, const std::string&) {}
+void WriteToLog(EngineLogKind kind, const std::string& line) {
+    switch (kind) {
+        case EngineLogKind::Error:
+            Log::Write(LogType::Error, line);
+            return;
+        case EngineLogKind::Warning:
+            Log::Write(LogType::Warning, line);
+            return;
+        case EngineLogKind::Exception:
+            Log::Write(LogType::Exception, line);
+            return;
+    }
+}
 
-std::atomic<EngineLogHandler> currentHandler{&DiscardLine};
+std::atomic<EngineLogHandler> currentHandler{&WriteToLog};
 
 }  // namespace
 
 EngineLogHandler SetEngineLogHandler(EngineLogHandler handler) {
     static const bool registered = [] {
-        StaticsRegistry::Register("engine.object.log", [] { currentHandler.store(&DiscardLine); });
+        StaticsRegistry::Register("engine.object.log", [] { currentHandler.store(&WriteToLog); });
         return true;
     }();
     (void)registered;
-    return currentHandler.exchange(handler != nullptr ? handler : &DiscardLine);
+    return currentHandler.exchange(handler != nullptr ? handler : &WriteToLog);
 }
 
 void EngineLog(EngineLogKind kind, const std::string& line) {

@@ -13,7 +13,8 @@ class Object;
 /// What kind of line the engine reports.
 enum class EngineLogKind { Error, Warning, Exception };
 
-/// Receives every line this layer reports (callback exceptions, dead persistent listeners ...).
+/// Receives every line this layer reports (callback exceptions, dead persistent listeners ...); the
+/// default writes them to the log core as Error, Warning or Exception entries.
 using EngineLogHandler = void (*)(EngineLogKind kind, const std::string& line);
 
 /// Replaces the handler (null restores the default); returns the previous one.

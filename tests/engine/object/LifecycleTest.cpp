@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/LogType.h"
 #include "engine/object/ProjectSettings.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ObjectBuilders.h"
 
 namespace engine {
@@ -280,6 +282,14 @@ TEST_F(LifecycleTest, AThrowingCallbackIsLoggedAndTheRestGoesOn) {
     EXPECT_EQ(log[0].text, "Thrower::Awake: InvalidOperationError: boom (on 'Crate')");
     tree["Crate"]->SetActive(false);
     EXPECT_EQ(CallJournal::Take(), (Lines{"Crate.Thrower.OnDisable", "Crate.Plain.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, CallbackExceptionsReachTheLogByDefault) {
+    SetEngineLogHandler(nullptr);
+    test::LogCapture log;
+    GameObject::Create("Crate")->AddComponent<Thrower>();
+    EXPECT_EQ(log.Expect(LogType::Exception, "Thrower::Awake: InvalidOperationError: boom (on 'Crate')"), 1);
+    CallJournal::Clear();
 }
 
 TEST_F(LifecycleTest, TheObserverHearsEachTransitionInOrder) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/object/ObjectTypes.h"
 #include "engine/object/Transform.h"
 #include "tests/support/ObjectBuilders.h"
 
@@ -126,6 +127,17 @@ TEST_F(TypeRegistryTest, RegistrationFindsByNameAndRejectsDuplicates) {
     EXPECT_EQ(TypeRegistry::FindByFullName("Other.DoorTrigger"), nullptr);
     EXPECT_THROW(TypeRegistry::Register<other::Renamed>(), ArgumentError);
     EXPECT_EQ(TypeRegistry::Find("Renamed"), nullptr);
+}
+
+TEST_F(TypeRegistryTest, TheModuleRegistersItsOwnTypes) {
+    RegisterObjectTypes();
+    RegisterObjectTypes();
+    for (const char* name :
+         {"Object", "GameObject", "Component", "Transform", "Behaviour", "MonoBehaviour"}) {
+        const TypeInfo* type = TypeRegistry::Find(name);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_EQ(type->get_fullName(), std::string("Engine.") + name);
+    }
 }
 
 TEST_F(TypeRegistryTest, LookupsByBaseFindDerivedComponents) {
