@@ -105,16 +105,24 @@ Ref<Component> GameObject::GetComponent(const TypeInfo& type) const {
     return Ref<Component>(FindComponent(&MatchesType, &type));
 }
 
-Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
+namespace {
+
+void CheckAddable(const TypeInfo& type, const std::string& objectName) {
     if (!type.IsA(Component::StaticType())) {
         throw ArgumentError("GameObject::AddComponent: '" + type.get_name() + "' is not a component type");
     }
     if (type.IsA(Transform::StaticType())) {
-        throw ArgumentError("GameObject::AddComponent: '" + get_name() + "' already has its Transform");
+        throw ArgumentError("GameObject::AddComponent: '" + objectName + "' already has its Transform");
     }
     if (!type.get_canCreate()) {
         throw ArgumentError("GameObject::AddComponent: '" + type.get_name() + "' cannot be created");
     }
+}
+
+}  // namespace
+
+Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
+    CheckAddable(type, get_name());
     const Ref<GameObject> self(this);
     for (const TypeInfo* required : type.GetRequiredComponents()) {
         if (!GetComponent(*required)) {
@@ -124,6 +132,11 @@ Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
             }
         }
     }
+    return AppendComponent(type);
+}
+
+Ref<Component> GameObject::AppendComponent(const TypeInfo& type) {
+    CheckAddable(type, get_name());
     std::unique_ptr<Object> owned = type.CreateInstance();
     auto* component = static_cast<Component*>(owned.get());
     component->gameObject_ = this;

@@ -85,6 +85,10 @@ public:
     /// for a second Transform.
     Ref<Component> AddComponent(const TypeInfo& type);
 
+    /// Appends a new component of `type` as it stands, adding no required components (scene and prefab
+    /// builders, which reproduce a stored component list). Same errors and activation as `AddComponent`.
+    Ref<Component> AppendComponent(const TypeInfo& type);
+
     /// Number of components, the Transform included.
     int32_t get_componentCount() const noexcept { return static_cast<int32_t>(components_.size()); }
     /// The component at `index` in component order; raises `IndexOutOfRangeError`.

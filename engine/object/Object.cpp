@@ -60,12 +60,7 @@ void Object::DontDestroyOnLoad(Ref<Object> object) {
                                               "' is not a root object; only roots are kept across loads");
         return;
     }
-    const Scene kept = SceneList::get_dontDestroyOnLoadScene();
-    if (gameObject->sceneHandle_ == kept.get_handle()) {
-        return;
-    }
-    SceneList::RemoveRoot(*gameObject);
-    SceneList::AddRoot(kept.get_handle(), *gameObject);
+    SceneList::MoveRootToScene(Ref<GameObject>(gameObject), SceneList::get_dontDestroyOnLoadScene());
 }
 
 }  // namespace engine

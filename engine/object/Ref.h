@@ -90,3 +90,12 @@ private:
 };
 
 }  // namespace engine
+
+/// Hashes by id, so a handle keeps its place as a key after its object dies (a null and a dead handle
+/// compare equal but hash apart: as keys they stay distinct).
+template <typename T>
+struct std::hash<engine::Ref<T>> {
+    size_t operator()(const engine::Ref<T>& ref) const noexcept {
+        return std::hash<engine::ObjectId>()(ref.get_id());
+    }
+};

@@ -6,6 +6,7 @@
 #include "engine/base/Assert.h"
 #include "engine/base/Exception.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 
 namespace engine {
 namespace {
@@ -139,6 +140,22 @@ Scene SceneList::get_dontDestroyOnLoadScene() {
         Find(scenes.kept)->kept = true;
     }
     return Scene(scenes.kept);
+}
+
+void SceneList::MoveRootToScene(const Ref<GameObject>& root, Scene scene) {
+    GameObject& object = *root;
+    const SceneData* data = Find(scene.get_handle());
+    if (data == nullptr || !data->loaded) {
+        throw ArgumentError("SceneList::MoveRootToScene: the scene '" + scene.get_name() + "' is not loaded");
+    }
+    if (object.get_transform()->get_parent()) {
+        throw ArgumentError("SceneList::MoveRootToScene: '" + object.get_name() + "' is not a root object");
+    }
+    if (object.sceneHandle_ == scene.get_handle()) {
+        return;
+    }
+    RemoveRoot(object);
+    AddRoot(scene.get_handle(), object);
 }
 
 void SceneList::MarkUnloaded(Scene scene) {

@@ -53,6 +53,9 @@ public:
     static std::vector<Scene> get_loadedScenes();
     /// The scene `Object::DontDestroyOnLoad` moves roots to; made on first use.
     static Scene get_dontDestroyOnLoadScene();
+    /// Moves root object `root` to the end of `scene`'s roots; raises `ArgumentError` when it is not a root
+    /// or the scene is not loaded (the scene kept across loads counts as loaded).
+    static void MoveRootToScene(const Ref<GameObject>& root, Scene scene);
     /// Marks a scene unloaded once its roots are gone; the active scene moves to the first loaded one.
     static void MarkUnloaded(Scene scene);
     /// Forgets every scene (between tests; objects go with `Lifecycle::Reset`).

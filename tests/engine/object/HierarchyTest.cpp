@@ -361,6 +361,11 @@ TEST_F(HierarchyTest, ScenesHoldRootsInCreationOrder) {
     EXPECT_EQ(log[0].kind, EngineLogKind::Warning);
     EXPECT_NE(log[0].text.find("'Child'"), std::string::npos);
 
+    SceneList::MoveRootToScene(second, main);
+    EXPECT_TRUE(second->get_scene() == main);
+    EXPECT_THROW(SceneList::MoveRootToScene(child, main), ArgumentError);
+    EXPECT_THROW(SceneList::MoveRootToScene(second, Scene()), ArgumentError);
+
     Object::DestroyImmediate(first);
     SceneList::MarkUnloaded(level);
     EXPECT_FALSE(level.get_isLoaded());

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "engine/base/Dictionary.h"
 #include "engine/base/Exception.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/object/ObjectTable.h"
@@ -109,6 +110,21 @@ TEST_F(RefTest, IdsAreNeverReusedOverManyCreateDestroyCycles) {
         EXPECT_FALSE(old);
     }
     EXPECT_EQ(ObjectTable::get_liveCount(), 0u);
+}
+
+TEST_F(RefTest, HandlesKeepTheirPlaceAsDictionaryKeysAfterTheirObjectDies) {
+    Dictionary<Ref<GameObject>, int> scores;
+    Ref<GameObject> a = GameObject::Create("A");
+    Ref<GameObject> b = GameObject::Create("B");
+    scores.Add(a, 1);
+    scores.Add(b, 2);
+    Object::DestroyImmediate(a);
+    Object::DestroyImmediate(b);
+    EXPECT_EQ(scores.Get(a), 1);  // dead handles still find their own entries
+    EXPECT_EQ(scores.Get(b), 2);
+    EXPECT_FALSE(scores.ContainsKey(Ref<GameObject>()));
+    EXPECT_TRUE(scores.Remove(a));
+    EXPECT_EQ(scores.get_Count(), 1);
 }
 
 TEST_F(RefTest, DestroyedObjectsStayInMemoryUntilFreed) {

@@ -161,6 +161,10 @@ TEST_F(TypeRegistryTest, RequiredComponentsAreAddedFirstOnce) {
     EXPECT_TRUE(object->GetComponentAtIndex(2).As<AlsoNeeded>());
     EXPECT_TRUE(object->GetComponentAtIndex(3) == needy);
     EXPECT_EQ(NeedyChild::StaticType().GetRequiredComponents().size(), 2u);
+
+    Ref<GameObject> stored = GameObject::Create("Stored");
+    stored->AppendComponent(NeedyChild::StaticType());  // builders reproduce lists as they are
+    EXPECT_EQ(stored->get_componentCount(), 2);
 }
 
 }  // namespace
