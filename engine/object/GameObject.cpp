@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/base/Exception.h"
+#include "engine/base/NumberText.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/object/ProjectSettings.h"
 #include "engine/object/Transform.h"
@@ -62,7 +63,7 @@ Ref<Transform> GameObject::get_transform() const {
 
 void GameObject::set_layer(int32_t value) {
     if (value < 0 || value >= ProjectSettings::kLayerCount) {
-        throw ArgumentOutOfRangeError("GameObject::set_layer: layer " + std::to_string(value) +
+        throw ArgumentOutOfRangeError("GameObject::set_layer: layer " + NumberText::Format(value) +
                                       " is outside 0..31");
     }
     layer_ = value;

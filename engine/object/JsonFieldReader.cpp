@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/NumberText.h"
 #include "engine/object/Component.h"
 #include "engine/object/FieldPath.h"
 #include "engine/object/GameObject.h"
@@ -37,7 +38,7 @@ std::string Child(const std::string& pointer, std::string_view token) {
 }
 
 std::string Child(const std::string& pointer, size_t index) {
-    return pointer + "/" + std::to_string(index);
+    return pointer + "/" + NumberText::Format(index);
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ double JsonFieldReader::ReadDouble(const Json& json, const std::string& pointer)
 void JsonFieldReader::ReadFloats(const Json& json, const std::string& pointer, float* out, size_t count,
                                  const char* what) const {
     if (!json.is_array() || json.size() != count) {
-        Fail(pointer, std::string("expected ") + what + " (an array of " + std::to_string(count) +
+        Fail(pointer, std::string("expected ") + what + " (an array of " + NumberText::Format(count) +
                           " numbers), found " + Describe(json));
     }
     for (size_t i = 0; i < count; ++i) {

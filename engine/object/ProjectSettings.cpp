@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/base/Exception.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/TypeInfo.h"
 
@@ -74,14 +75,14 @@ bool ProjectSettings::IsTagDeclared(std::string_view tag) noexcept {
 
 void ProjectSettings::SetLayerName(int32_t layer, std::string name) {
     if (layer < kFirstUserLayer || layer >= kLayerCount) {
-        throw ArgumentOutOfRangeError("ProjectSettings::SetLayerName: layer " + std::to_string(layer) +
+        throw ArgumentOutOfRangeError("ProjectSettings::SetLayerName: layer " + NumberText::Format(layer) +
                                       " cannot be named (6..31 can)");
     }
     auto& layers = TheSettings().layers;
     if (!name.empty()) {
         for (int32_t other = 0; other < kLayerCount; ++other) {
             if (other != layer && layers[static_cast<size_t>(other)] == name) {
-                throw ArgumentError("ProjectSettings::SetLayerName: layer " + std::to_string(other) +
+                throw ArgumentError("ProjectSettings::SetLayerName: layer " + NumberText::Format(other) +
                                     " is already named '" + name + "'");
             }
         }
