@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -322,6 +323,19 @@ TEST_F(FieldsTest, WrittenFieldsReadBackToEqualValuesAndDefaultsAreLeftOut) {
                                      field->Address(static_cast<const void*>(copy.Get()))))
             << field->get_name();
     }
+}
+
+TEST_F(FieldsTest, NumbersIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is not installed";
+    subject->speed = 0.1f;
+    subject->v2 = Vector2(1.25f, -3.5e-7f);
+    const std::string text = writer.WriteObject(*subject).dump();
+    reader.ReadObject(*subject, Json::parse(R"({"precise": 2.5, "tint": [0.5, 0.25, 0, 1]})"), "");
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(text, R"({"speed":0.1,"v2":[1.25,-3.5e-07]})");
+    EXPECT_EQ(subject->precise, 2.5);
+    EXPECT_TRUE(subject->tint.Equals(Color(0.5f, 0.25f, 0.0f, 1.0f)));
 }
 
 TEST_F(FieldsTest, TheWriterNamesWhatItCanAndRefusesNaN) {

@@ -192,6 +192,23 @@ TEST_F(MessagesTest, ANameOnlyLookupOfAMethodWithParametersRaises) {
     EXPECT_NE(Receiver::StaticType().FindMethodByName("Ping"), nullptr);
 }
 
+TEST_F(MessagesTest, InvokingAMethodChecksTargetAndArguments) {
+    Ref<GameObject> object = GameObject::Create("Box");
+    const Ref<Receiver> receiver = object->AddComponent<Receiver>();
+    const Ref<Faulty> faulty = object->AddComponent<Faulty>();
+    const std::vector<Variant> text{Variant("x")};
+    const MethodInfo* say = Receiver::StaticType().FindMethod("Say", text);
+    ASSERT_NE(say, nullptr);
+    EXPECT_EQ(&say->get_declaringType(), &Receiver::StaticType());
+    EXPECT_THROW(say->Invoke(receiver.Get(), std::vector<Variant>{Variant(1)}), ArgumentError);
+    EXPECT_THROW(say->Invoke(faulty.Get(), text), ArgumentError);
+    EXPECT_THROW(say->Invoke(nullptr, text), NullReferenceError);
+    say->Invoke(receiver.Get(), text);
+    EXPECT_EQ(TakeHeard(), (Lines{"Box.Receiver.Say:x"}));
+    EXPECT_THROW(Variant(1).AsFloat(), InvalidCastError);
+    EXPECT_THROW(Variant("1").AsInt32(), InvalidCastError);
+}
+
 TEST_F(MessagesTest, BroadcastSkipsInactiveSubtrees) {
     const testkit::ObjectTree tree = testkit::BuildTree("Root(A(A1 -A2(A21)) B) -Off(Inner)");
     for (const char* name : {"Root", "A", "A1", "A2", "A21", "B", "Off", "Inner"}) {
