@@ -1,0 +1,50 @@
+// Hashed keys and encrypted values over the engine's preference store.
+#include "game/data/SecurePrefs.h"
+
+#include "engine/base/Md5.h"
+#include "engine/system/PlayerPrefs.h"
+#include "game/data/StringCipher.h"
+
+namespace game {
+
+std::string SecurePrefs::StoredKey(std::string_view key) {
+    const engine::Md5::Digest digest = engine::Md5::Hash(key);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * digest.size());
+    for (uint8_t byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0f];
+    }
+    return hex;
+}
+
+void SecurePrefs::SetString(std::string_view key, std::string_view value, std::string_view password) {
+    const std::string storedKey = StoredKey(key);
+    const std::string cipherText = StringCipher().Encrypt(value, password);
+    engine::PlayerPrefs::SetString(storedKey, cipherText);
+}
+
+std::string SecurePrefs::GetString(std::string_view key, std::string_view password) {
+    const std::string storedKey = StoredKey(key);
+    if (!engine::PlayerPrefs::HasKey(storedKey)) {
+        return {};
+    }
+    std::string plainText;
+    StringCipher().Decrypt(engine::PlayerPrefs::GetString(storedKey), password, plainText);
+    return plainText;
+}
+
+std::string SecurePrefs::GetString(std::string_view key, std::string_view defaultValue,
+                                   std::string_view password) {
+    if (HasKey(key)) {
+        return GetString(key, password);
+    }
+    return std::string(defaultValue);
+}
+
+bool SecurePrefs::HasKey(std::string_view key) {
+    return engine::PlayerPrefs::HasKey(StoredKey(key));
+}
+
+}  // namespace game
