@@ -17,6 +17,7 @@
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
+#include "tests/game/data/InEveryLocale.h"
 
 namespace game {
 namespace {
@@ -89,11 +90,13 @@ TEST(JsonBinaryFormTest, LeavesTakeTheNarrowestEncodingThatGivesBackTheirText) {
         {"word", "03 04 " + TextBytes("word")},
         {text200, "03 C8 01 " + TextBytes(text200)},
     };
-    for (const LeafCase& c : cases) {
-        const auto leaf = JsonText::New(c.text);
-        EXPECT_EQ(Hex(Encode(*leaf)), c.bytes) << '"' << c.text << '"';
-        EXPECT_EQ(Decode(FromHex(c.bytes))->get_Value(), c.text) << '"' << c.text << '"';
-    }
+    test::InEveryLocale([&](const char* locale) {
+        for (const LeafCase& c : cases) {
+            const auto leaf = JsonText::New(c.text);
+            EXPECT_EQ(Hex(Encode(*leaf)), c.bytes) << '"' << c.text << "\" in " << locale;
+            EXPECT_EQ(Decode(FromHex(c.bytes))->get_Value(), c.text) << '"' << c.text << "\" in " << locale;
+        }
+    });
 }
 
 TEST(JsonBinaryFormTest, ContainersAndTheirGoldenBytes) {

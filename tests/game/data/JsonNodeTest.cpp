@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -15,6 +14,7 @@
 #include "game/data/JsonObject.h"
 #include "game/data/JsonPendingNode.h"
 #include "game/data/JsonText.h"
+#include "tests/game/data/InEveryLocale.h"
 
 namespace game {
 namespace {
@@ -31,15 +31,7 @@ std::vector<std::string> Keys(const JsonObject& object) {
     return keys;
 }
 
-// Runs `body` in the C locale and again under a comma-decimal locale, restoring the locale after.
-void InEveryLocale(const std::function<void(const char* locale)>& body) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    for (const char* locale : {"C", "de_DE.UTF-8"}) {
-        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
-        body(locale);
-    }
-    std::setlocale(LC_ALL, saved.c_str());
-}
+using test::InEveryLocale;
 
 TEST(JsonNodeTest, MissingKeyReadsAsPendingAndChangesNothing) {
     auto object = JsonObject::New();
@@ -114,12 +106,14 @@ TEST(JsonNodeTest, WritingThroughPendingNodesCreatesTheMissingPath) {
          },
          R"({"a":"1"})", R"({"a":"1","b":"2","c":"c"})"},
     };
-    for (const PendingCase& c : cases) {
-        const JsonNodePtr root = JsonNode::Parse(c.root);
-        ASSERT_NE(root, nullptr) << c.what;
-        c.action(root);
-        EXPECT_EQ(root->ToString(), c.expected) << c.what;
-    }
+    InEveryLocale([&](const char* locale) {
+        for (const PendingCase& c : cases) {
+            const JsonNodePtr root = JsonNode::Parse(c.root);
+            ASSERT_NE(root, nullptr) << c.what;
+            c.action(root);
+            EXPECT_EQ(root->ToString(), c.expected) << c.what << " in " << locale;
+        }
+    });
 }
 
 TEST(JsonNodeTest, APendingNodeIsSpentOnceAttached) {
