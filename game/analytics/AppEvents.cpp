@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 
-#include "engine/base/Arithmetic.h"
+#include "engine/base/Clock.h"
 #include "game/analytics/KeychainStore.h"
 #include "game/analytics/LogFacility.h"
 
@@ -45,7 +44,7 @@ size_t CutPoint(const std::string& text, size_t limit) {
 }  // namespace
 
 AppEvents::AppEvents(std::function<int64_t()> clock)
-    : now(clock ? std::move(clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }) {
+    : now(clock ? std::move(clock) : [] { return engine::Clock::UnixMicros() / 1000000; }) {
     std::srand(static_cast<unsigned>(Now()));
     sampleValue = static_cast<uint8_t>(std::rand() % 100 + 1);
 }

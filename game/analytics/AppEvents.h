@@ -30,7 +30,7 @@ public:
     static constexpr int32_t MergeInStage = 1;
     static constexpr int32_t MergePlain = 3;
 
-    /// `now` answers seconds since 1970 (the system clock when empty). Draws the sampling value 1..100
+    /// `now` answers seconds since 1970 (the engine's wall clock when empty). Draws the sampling value 1..100
     /// from the C generator seeded with the current time.
     explicit AppEvents(std::function<int64_t()> now = {});
     virtual ~AppEvents() = default;

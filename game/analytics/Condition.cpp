@@ -1,17 +1,9 @@
-// Condition waits with wall-clock deadlines.
+// Condition waits with wall-clock deadlines over the engine's condition variable and clock.
 #include "game/analytics/Condition.h"
 
-#include <sys/time.h>
+#include "engine/base/Clock.h"
 
 namespace game {
-
-void ConditionInit(Condition& condition) {
-    pthread_cond_init(&condition.native, nullptr);
-}
-
-void ConditionDestroy(Condition& condition) {
-    pthread_cond_destroy(&condition.native);
-}
 
 timespec ConditionDeadline(int64_t nowMicros, int64_t milliseconds) {
     int64_t seconds = nowMicros / 1000000 + milliseconds / 1000;
@@ -28,20 +20,16 @@ timespec ConditionDeadline(int64_t nowMicros, int64_t milliseconds) {
 
 bool ConditionWait(Condition& condition, Mutex& mutex, int64_t milliseconds) {
     if (milliseconds == 0) {
-        pthread_cond_wait(&condition.native, mutex.Native());
+        condition.Wait(mutex);
         return true;
     }
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    const timespec deadline =
-        ConditionDeadline(static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec, milliseconds);
-    return pthread_cond_timedwait(&condition.native, mutex.Native(), &deadline) == 0;
+    const timespec deadline = ConditionDeadline(engine::Clock::UnixMicros(), milliseconds);
+    return engine::ConditionWaitUntil(
+        condition, mutex, static_cast<int64_t>(deadline.tv_sec) * 1000000 + deadline.tv_nsec / 1000);
 }
 
 int64_t NowMs() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+    return engine::Clock::UnixMicros() / 1000;
 }
 
 }  // namespace game

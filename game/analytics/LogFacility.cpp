@@ -1,12 +1,10 @@
 // LogFacility: bounded printf formatting, the system-log line and the appended log file.
 #include "game/analytics/LogFacility.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/StaticsRegistry.h"
 #include "platform/device/SystemLog.h"
 
@@ -69,20 +67,9 @@ void WriteConsole(int32_t level, const std::string& text) {
     log.Write(systemLevel, std::string_view(text.data(), CutAtCharacter(text, LogFacility::MaxConsoleBytes)));
 }
 
-// "YYYY-MM-DD hh:mm:ss.mmm " in local time; empty when the time cannot be formatted.
+// "YYYY-MM-DD hh:mm:ss.mmm " in local time.
 std::string LocalStamp() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    std::tm local{};
-    const std::time_t seconds = now.tv_sec;
-    char date[32];
-    if (localtime_r(&seconds, &local) == nullptr ||
-        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local) == 0) {
-        return {};
-    }
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "%s.%03d ", date, static_cast<int>(now.tv_usec / 1000));
-    return stamp;
+    return engine::Clock::LocalNow().ToString("yyyy-MM-dd HH:mm:ss.fff") + " ";
 }
 
 const char* LevelTag(int32_t level) {

@@ -1,7 +1,7 @@
 // ThreadIf: starting, running and ending one thread, with no thread left behind.
 #include "game/analytics/ThreadIf.h"
 
-#include <chrono>
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -16,12 +16,13 @@ ThreadIf::~ThreadIf() {
 }
 
 void ThreadIf::Join() {
-    if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id()) {
-            thread.detach();
-        } else {
-            thread.join();
-        }
+    if (!thread.get_IsJoinable()) {
+        return;
+    }
+    if (runner.load() == std::this_thread::get_id()) {
+        thread.Detach();  // an owner ending on its own thread cannot wait for itself
+    } else {
+        thread.Join();
     }
 }
 
@@ -30,15 +31,15 @@ bool ThreadIf::Start() {
     if (!running.compare_exchange_strong(idle, true)) {
         return false;
     }
-    if (thread.joinable()) {
-        thread.join();  // the previous run has ended: its flag was cleared on its way out
+    if (thread.get_IsJoinable()) {
+        thread.Join();  // the previous run has ended: its flag was cleared on its way out
     }
     // Read before the thread exists: a self-deleting object may be gone as soon as it does.
     const bool detach = selfDeleting;
     try {
-        std::thread started(&ThreadIf::ThreadEntry, this);
+        engine::Thread started = engine::Thread::Start("analytics", [this] { ThreadEntry(this); });
         if (detach) {
-            started.detach();
+            started.Detach();
         } else {
             thread = std::move(started);
         }
@@ -75,10 +76,11 @@ void ThreadIf::AddCallbackArg(void* argument) {
 }
 
 void ThreadIf::SleepMs(int64_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
+    engine::Thread::Sleep(static_cast<int32_t>(std::clamp<int64_t>(milliseconds, 0, INT32_MAX)));
 }
 
 void ThreadIf::ThreadEntry(ThreadIf* self) {
+    self->runner.store(std::this_thread::get_id());
     try {
         self->Run();
     } catch (const std::exception& e) {
@@ -89,6 +91,7 @@ void ThreadIf::ThreadEntry(ThreadIf* self) {
     if (self->selfDeleting) {
         delete self;
     } else {
+        self->runner.store(std::thread::id());
         self->running.store(false);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/base/Thread.h"
 #include "game/analytics/Mutex.h"
 
 namespace game::VarkelUtil {
@@ -48,8 +49,9 @@ public:
 private:
     static void ThreadEntry(ThreadIf* self);
 
-    std::thread thread;
+    engine::Thread thread;
     std::atomic<bool> running{false};
+    std::atomic<std::thread::id> runner{};
     Callback callback;
     void* arguments[kArgumentSlots] = {};
     bool stop = false;

@@ -2,14 +2,13 @@
 #include "platform/device/SystemLog.h"
 
 #include <syslog.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/StaticsRegistry.h"
 
 namespace device {
@@ -21,26 +20,6 @@ const char* LevelName(int32_t level) {
     static const char* const names[] = {"Emergency", "Alert",  "Critical", "Error",
                                         "Warning",   "Notice", "Info",     "Debug"};
     return level >= 0 && level < 8 ? names[level] : "Unknown";
-}
-
-int64_t SystemUnixMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Writes the whole line or gives up; a short write is continued, an interrupted one retried.
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
 }
 
 }  // namespace
@@ -64,8 +43,7 @@ SystemLog* SystemLog::Install(SystemLog* log) {
     return installed.exchange(log);
 }
 
-Syslog::Syslog(int copyTo, std::function<int64_t()> clock)
-    : copyFd(copyTo), unixMicros(clock ? std::move(clock) : SystemUnixMicros) {}
+Syslog::Syslog(bool copyToStderr) : copy(copyToStderr) {}
 
 Syslog::~Syslog() {
     if (syslogOpen) {
@@ -105,8 +83,9 @@ void Syslog::DoOpen(const std::string& ident, const std::string&) {
 void Syslog::DoWrite(int32_t level, std::string_view message) {
     const std::string text(message);
     syslog(LOG_USER | (level & LOG_PRIMASK), "%s", text.c_str());
-    if (copyFd >= 0) {
-        WriteAll(copyFd, CopyLine(unixMicros(), identity, level, message) + "\n");
+    if (copy) {
+        engine::Log::Write(engine::LogType::Log,
+                           CopyLine(engine::Clock::UnixMicros(), identity, level, message));
     }
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,12 +36,13 @@ private:
     std::once_flag opened;
 };
 
-/// The OS logger: syslog(3) under the identity, and a copy on a descriptor (standard error) formatted
-/// "<UTC time with milliseconds>Z <identity> [<Level>] - <message>".
+/// The OS logger: syslog(3) under the identity, and a copy of each line for standard error, written
+/// through the engine's log as "<UTC time with milliseconds>Z <identity> [<Level>] - <message>" with
+/// the time of the engine's clock.
 class Syslog : public SystemLog {
 public:
-    /// `copyTo` receives the copies (-1: none); `clock` gives microseconds since 1970 for their stamps.
-    explicit Syslog(int copyTo = 2, std::function<int64_t()> clock = {});
+    /// `copyToStderr` false leaves out the copies.
+    explicit Syslog(bool copyToStderr = true);
     ~Syslog() override;
 
     /// The copy's line for a message, without the line end.
@@ -54,8 +54,7 @@ protected:
     void DoWrite(int32_t level, std::string_view message) override;
 
 private:
-    int copyFd;
-    std::function<int64_t()> unixMicros;
+    bool copy;
     std::string identity;
     bool syslogOpen = false;
 };

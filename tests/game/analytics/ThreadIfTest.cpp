@@ -18,8 +18,6 @@ struct Gate {
     Condition condition;
     bool open = false;
     std::atomic<int> runs{0};
-    Gate() { ConditionInit(condition); }
-    ~Gate() { ConditionDestroy(condition); }
     void Pass() {
         ScopedLock hold(mutex);
         ++runs;
@@ -30,7 +28,7 @@ struct Gate {
     void Release() {
         ScopedLock hold(mutex);
         open = true;
-        pthread_cond_broadcast(&condition.native);
+        condition.NotifyAll();
     }
 };
 
@@ -146,7 +144,6 @@ TEST(Condition, DeadlineCarriesMicrosecondsIntoSeconds) {
 TEST(Condition, WaitEndsFalseAtItsDeadlineAndTrueWhenSignalled) {
     Mutex mutex;
     Condition condition;
-    ConditionInit(condition);
     {
         ScopedLock hold(mutex);
         EXPECT_FALSE(ConditionWait(condition, mutex, 1));
@@ -156,13 +153,12 @@ TEST(Condition, WaitEndsFalseAtItsDeadlineAndTrueWhenSignalled) {
         // The signaller needs the mutex, which the wait gives up only once it is waiting.
         std::thread signaller([&] {
             ScopedLock inner(mutex);
-            pthread_cond_signal(&condition.native);
+            condition.NotifyOne();
         });
         EXPECT_TRUE(ConditionWait(condition, mutex, 60000));
         hold.Unlock();
         signaller.join();
     }
-    ConditionDestroy(condition);
     EXPECT_GT(NowMs(), 1600000000000LL);
 }
 

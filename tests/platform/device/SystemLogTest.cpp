@@ -2,9 +2,15 @@
 #include "platform/device/SystemLog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <memory>
 
 #include <string>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/MemoryLogSink.h"
+#include "engine/base/ScriptedClock.h"
 
 namespace device {
 namespace {
@@ -27,25 +33,27 @@ TEST(Syslog, CopyLineHasUtcMillisecondsIdentityAndLevelName) {
     }
 }
 
-TEST(Syslog, CopiesEveryLineToItsDescriptor) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+TEST(Syslog, CopiesEveryLineThroughTheEngineLog) {
+    engine::ScriptedClock clock(int64_t{86400} * 1000000 + 7000);
+    engine::Clock::ScopedSource pinned(clock);
+    auto sink = std::make_shared<engine::MemoryLogSink>();
+    engine::Log::AddSink(sink);
+    const bool stderrWas = engine::Log::get_StderrEnabled();
+    engine::Log::set_StderrEnabled(false);
     {
-        Syslog log(fds[1], [] { return int64_t{86400} * 1000000 + 7000; });
+        Syslog log;
         log.Open("Ident", "facility text");
         log.Write(LevelError, "first");
         log.Write(LevelInfo, std::string(3000, 'q'));
+        Syslog quiet(false);
+        quiet.Write(LevelInfo, "not copied");
     }
-    close(fds[1]);
-    std::string text;
-    char chunk[4096];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    EXPECT_EQ(text,
-              "1970-01-02 00:00:00.007Z Ident [Error] - first\n1970-01-02 00:00:00.007Z Ident [Info] - " +
-                  std::string(3000, 'q') + "\n");
+    engine::Log::set_StderrEnabled(stderrWas);
+    engine::Log::RemoveSink(sink);
+    const auto entries = sink->get_Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].condition, "1970-01-02 00:00:00.007Z Ident [Error] - first");
+    EXPECT_EQ(entries[1].condition, "1970-01-02 00:00:00.007Z Ident [Info] - " + std::string(3000, 'q'));
 }
 
 TEST(SystemLog, SharedLoggerCanBeReplacedAndOpensOncePerLogger) {
