@@ -125,8 +125,8 @@ WebRequest::~WebRequest() {
             curl_multi_wakeup(static_cast<CURLM*>(transfer));
         }
     }
-    if (worker.joinable()) {
-        worker.join();
+    if (worker.get_IsJoinable()) {
+        worker.Join();
     }
 }
 
@@ -142,7 +142,14 @@ void WebRequest::SendWebRequest() {
         throw InvalidOperationError("WebRequest::SendWebRequest: the request was sent already");
     }
     sent = true;
-    worker = std::thread([this] { Run(); });
+    try {
+        worker = Thread::Start("WebRequest", [this] { Run(); });
+    } catch (const std::exception& e) {
+        // A poll must still end: the failure to start is the request's result.
+        result.networkError = true;
+        result.error = std::string("Cannot start the transfer: ") + e.what();
+        done.store(true, std::memory_order_release);
+    }
 }
 
 bool WebRequest::get_isDone() const {

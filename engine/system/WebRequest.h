@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/base/Thread.h"
 #include "engine/system/DownloadHandler.h"
 
 namespace engine {
@@ -78,7 +78,7 @@ private:
     std::mutex wakeMutex;
     void* transfer = nullptr;
     DownloadHandler downloadHandler{*this};
-    std::thread worker;
+    Thread worker;
 };
 
 }  // namespace engine
