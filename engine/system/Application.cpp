@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/base/Directory.h"
+#include "engine/base/Log.h"
 #include "engine/base/Path.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/system/PersistentDataFolder.h"
@@ -151,6 +152,10 @@ void Application::Quit() {
 
 bool Application::IsQuitRequested() {
     return quitRequested.load();
+}
+
+Event<const std::string&, const std::string&, LogType>& Application::get_logMessageReceived() {
+    return Log::MessageReceived();
 }
 
 void Application::Reset() {

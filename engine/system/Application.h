@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Event.h"
+#include "engine/base/LogType.h"
 #include "engine/system/RuntimePlatform.h"
 #include "engine/system/SystemLanguage.h"
 
@@ -64,6 +66,12 @@ public:
     static void Quit();
     /// Whether `Quit` was called (the frame loop reads it at the end of each frame). Any thread.
     static bool IsQuitRequested();
+
+    /// Raised with (condition, stackTrace, type) for every log entry, on the thread that wrote it,
+    /// so handlers must be thread-safe. Stack texts come with errors, assertions and exceptions when
+    /// the log core captures them. An entry a handler writes is not raised again. The log core's
+    /// statics reset removes the handlers.
+    static Event<const std::string&, const std::string&, LogType>& get_logMessageReceived();
 
     /// Back to the defaults, nothing configured and no quit requested.
     static void Reset();
