@@ -16,6 +16,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "tests/engine/base/TempFolder.h"
+#include "tests/engine/system/ScopedEnvironment.h"
 
 namespace engine {
 namespace {
@@ -79,6 +80,8 @@ protected:
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
 
+    // A proxy from the environment must not see loopback requests.
+    const test::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1"};
     httplib::Server server;
     std::thread listener;
     int port = 0;
