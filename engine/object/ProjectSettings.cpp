@@ -1,4 +1,4 @@
-// The project's tags, layer names and execution order.
+// The project's tags, layer names, collision matrix, query switches and execution order.
 #include "engine/object/ProjectSettings.h"
 
 #include <array>
@@ -14,6 +14,10 @@ namespace {
 struct Settings {
     std::vector<std::string> tags;
     std::array<std::string, ProjectSettings::kLayerCount> layers;
+    // Row n holds the layers that layer n ignores; kept symmetric.
+    std::array<uint32_t, ProjectSettings::kLayerCount> ignoredLayers{};
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = true;
     std::vector<std::string> executionOrder;
 
     Settings() {
@@ -34,6 +38,13 @@ Settings& TheSettings() {
 
 bool IsBuiltInTag(std::string_view tag) noexcept {
     return tag == ProjectSettings::kUntaggedTag || tag == ProjectSettings::kMainCameraTag;
+}
+
+void CheckLayer(int32_t layer, const char* method) {
+    if (layer < 0 || layer >= ProjectSettings::kLayerCount) {
+        throw ArgumentOutOfRangeError(std::string("ProjectSettings::") + method + ": layer " +
+                                      std::to_string(layer) + " is outside 0..31");
+    }
 }
 
 }  // namespace
@@ -109,6 +120,43 @@ int32_t ProjectSettings::NameToLayer(std::string_view name) noexcept {
         }
     }
     return -1;
+}
+
+bool ProjectSettings::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
+    CheckLayer(layer1, "GetIgnoreLayerCollision");
+    CheckLayer(layer2, "GetIgnoreLayerCollision");
+    return (TheSettings().ignoredLayers[static_cast<size_t>(layer1)] >> layer2 & 1u) != 0;
+}
+
+void ProjectSettings::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
+    CheckLayer(layer1, "IgnoreLayerCollision");
+    CheckLayer(layer2, "IgnoreLayerCollision");
+    auto& rows = TheSettings().ignoredLayers;
+    const uint32_t bit1 = 1u << layer1;
+    const uint32_t bit2 = 1u << layer2;
+    if (ignore) {
+        rows[static_cast<size_t>(layer1)] |= bit2;
+        rows[static_cast<size_t>(layer2)] |= bit1;
+    } else {
+        rows[static_cast<size_t>(layer1)] &= ~bit2;
+        rows[static_cast<size_t>(layer2)] &= ~bit1;
+    }
+}
+
+bool ProjectSettings::get_queriesHitTriggers() noexcept {
+    return TheSettings().queriesHitTriggers;
+}
+
+void ProjectSettings::set_queriesHitTriggers(bool value) noexcept {
+    TheSettings().queriesHitTriggers = value;
+}
+
+bool ProjectSettings::get_queriesStartInColliders() noexcept {
+    return TheSettings().queriesStartInColliders;
+}
+
+void ProjectSettings::set_queriesStartInColliders(bool value) noexcept {
+    TheSettings().queriesStartInColliders = value;
 }
 
 void ProjectSettings::set_executionOrder(std::vector<std::string> value) {

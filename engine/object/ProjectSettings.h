@@ -1,4 +1,5 @@
-// ProjectSettings: declared tags, layer names and the execution order (the project file fills them).
+// ProjectSettings: declared tags, layer names, the layer collision matrix, 2D query switches and the
+// execution order (the project file fills them).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,19 @@ public:
     static const std::string& GetLayerName(int32_t layer) noexcept;
     /// The layer named `name`, or -1.
     static int32_t NameToLayer(std::string_view name) noexcept;
+
+    /// Whether layers `layer1` and `layer2` ignore each other (the matrix is symmetric; no pair is ignored
+    /// by default); raises `ArgumentOutOfRangeError` for a layer outside 0..31.
+    static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
+    /// Sets the pair in both directions; raises `ArgumentOutOfRangeError` like the getter.
+    static void IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore);
+
+    /// The `physics` block: whether 2D queries report trigger colliders, and colliders containing the
+    /// query's start (both on by default).
+    static bool get_queriesHitTriggers() noexcept;
+    static void set_queriesHitTriggers(bool value) noexcept;
+    static bool get_queriesStartInColliders() noexcept;
+    static void set_queriesStartInColliders(bool value) noexcept;
 
     /// Class names whose components go first in activation batches, in list order.
     static void set_executionOrder(std::vector<std::string> value);
