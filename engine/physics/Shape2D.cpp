@@ -1,0 +1,373 @@
+// World outlines in double: containment, casts (Cyrus-Beck clipping for polygons) and overlap tests.
+#include "engine/physics/Shape2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+Point2D Add(Point2D a, Point2D b) noexcept {
+    return {a.x + b.x, a.y + b.y};
+}
+Point2D Sub(Point2D a, Point2D b) noexcept {
+    return {a.x - b.x, a.y - b.y};
+}
+Point2D Scale(Point2D a, double s) noexcept {
+    return {a.x * s, a.y * s};
+}
+double Dot(Point2D a, Point2D b) noexcept {
+    return a.x * b.x + a.y * b.y;
+}
+double Cross(Point2D a, Point2D b) noexcept {
+    return a.x * b.y - a.y * b.x;
+}
+bool IsFinite(Point2D a) noexcept {
+    return std::isfinite(a.x) && std::isfinite(a.y);
+}
+bool IsZero(Point2D a) noexcept {
+    return a.x == 0.0 && a.y == 0.0;
+}
+/// The unit vector along `a`, zero for a zero vector.
+Point2D Unit(Point2D a) noexcept {
+    const double length = std::sqrt(Dot(a, a));
+    return length > 0.0 ? Point2D{a.x / length, a.y / length} : Point2D{};
+}
+/// The outward normal (not unit) of edge `a` to `b` of a counter-clockwise polygon.
+Point2D OutwardNormal(Point2D a, Point2D b) noexcept {
+    const Point2D edge = Sub(b, a);
+    return {edge.y, -edge.x};
+}
+
+double SegmentDistanceSquared(Point2D point, Point2D a, Point2D b) noexcept {
+    const Point2D edge = Sub(b, a);
+    const double length2 = Dot(edge, edge);
+    double s = 0.0;
+    if (length2 > 0.0) {
+        s = std::clamp(Dot(Sub(point, a), edge) / length2, 0.0, 1.0);
+    }
+    const Point2D gap = Sub(point, Add(a, Scale(edge, s)));
+    return Dot(gap, gap);
+}
+
+bool SegmentContains(Point2D a, Point2D b, Point2D point) noexcept {
+    const Point2D edge = Sub(b, a);
+    const Point2D offset = Sub(point, a);
+    if (IsZero(edge)) {
+        return IsZero(offset);
+    }
+    if (Cross(edge, offset) != 0.0) {
+        return false;
+    }
+    const double along = Dot(offset, edge);
+    return along >= 0.0 && along <= Dot(edge, edge);
+}
+
+/// The first point of the cast on segment `a`-`b`, for a cast starting off the segment.
+std::optional<ShapeCastHit> CastSegment(Point2D origin, Point2D step, double tMax, Point2D a,
+                                        Point2D b) noexcept {
+    const Point2D edge = Sub(b, a);
+    const Point2D toA = Sub(a, origin);
+    const double denominator = Cross(step, edge);
+    if (denominator == 0.0) {
+        // Parallel: only a segment on the cast's own line is met, at its nearer end.
+        if (Cross(toA, step) != 0.0) {
+            return std::nullopt;
+        }
+        const double step2 = Dot(step, step);
+        const double tA = Dot(toA, step) / step2;
+        const double tB = Dot(Sub(b, origin), step) / step2;
+        const double t = std::min(tA, tB);
+        if (t < 0.0 || t > tMax) {
+            return std::nullopt;
+        }
+        return ShapeCastHit{t, t == tA ? a : b, Unit(Scale(step, -1.0)), false};
+    }
+    const double t = Cross(toA, edge) / denominator;
+    const double s = Cross(toA, step) / denominator;
+    if (!(t >= 0.0 && t <= tMax && s >= 0.0 && s <= 1.0)) {
+        return std::nullopt;
+    }
+    Point2D normal = Unit({edge.y, -edge.x});
+    if (Dot(normal, step) > 0.0) {
+        normal = Scale(normal, -1.0);
+    }
+    // Measured from the segment's end, the point keeps its precision when the cast starts far away.
+    return ShapeCastHit{t, Add(a, Scale(edge, s)), normal, false};
+}
+
+}  // namespace
+
+Shape2D Shape2D::ConvexPolygon(std::span<const Point2D> corners) {
+    Shape2D shape;
+    if (corners.empty() || !std::all_of(corners.begin(), corners.end(), IsFinite)) {
+        return shape;
+    }
+    double twiceArea = 0.0;
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        twiceArea += Cross(Sub(corners[i], corners[0]), Sub(corners[i + 1], corners[0]));
+    }
+    shape.points_.assign(corners.begin(), corners.end());
+    if (twiceArea == 0.0 || !std::isfinite(twiceArea)) {
+        shape.kind_ = Kind::Chain;
+        shape.points_.push_back(corners[0]);
+        return shape;
+    }
+    if (twiceArea < 0.0) {
+        std::reverse(shape.points_.begin(), shape.points_.end());
+    }
+    shape.kind_ = Kind::Polygon;
+    return shape;
+}
+
+Shape2D Shape2D::Circle(Point2D center, double radius) {
+    Shape2D shape;
+    if (!IsFinite(center) || !std::isfinite(radius)) {
+        return shape;
+    }
+    shape.kind_ = Kind::Circle;
+    shape.center_ = center;
+    shape.radius_ = std::max(radius, 0.0);
+    return shape;
+}
+
+Shape2D Shape2D::Chain(std::span<const Point2D> points) {
+    Shape2D shape;
+    if (points.empty() || !std::all_of(points.begin(), points.end(), IsFinite)) {
+        return shape;
+    }
+    shape.kind_ = Kind::Chain;
+    shape.points_.assign(points.begin(), points.end());
+    if (shape.points_.size() == 1) {
+        shape.points_.push_back(points[0]);
+    }
+    return shape;
+}
+
+size_t Shape2D::SegmentCount() const noexcept {
+    return points_.size() - 1;
+}
+
+bool Shape2D::Contains(Point2D point) const noexcept {
+    if (!IsFinite(point)) {
+        return false;
+    }
+    switch (kind_) {
+        case Kind::Empty:
+            return false;
+        case Kind::Polygon:
+            for (size_t i = 0; i < points_.size(); ++i) {
+                const Point2D& a = points_[i];
+                const Point2D& b = points_[(i + 1) % points_.size()];
+                if (Dot(OutwardNormal(a, b), Sub(point, a)) > 0.0) {
+                    return false;
+                }
+            }
+            return true;
+        case Kind::Circle: {
+            const Point2D offset = Sub(point, center_);
+            return Dot(offset, offset) <= radius_ * radius_;
+        }
+        case Kind::Chain:
+            for (size_t i = 0; i < SegmentCount(); ++i) {
+                if (SegmentContains(points_[i], points_[i + 1], point)) {
+                    return true;
+                }
+            }
+            return false;
+    }
+    return false;
+}
+
+std::optional<ShapeCastHit> Shape2D::Cast(Point2D origin, Point2D step, double tMax) const noexcept {
+    if (kind_ == Kind::Empty || !IsFinite(origin) || !IsFinite(step) || IsZero(step) || !(tMax >= 0.0)) {
+        return std::nullopt;
+    }
+    if (Contains(origin)) {
+        return ShapeCastHit{0.0, origin, Point2D{}, true};
+    }
+    switch (kind_) {
+        case Kind::Polygon:
+            return CastPolygon(origin, step, tMax);
+        case Kind::Circle:
+            return CastCircle(origin, step, tMax);
+        case Kind::Chain:
+            return CastChain(origin, step, tMax);
+        case Kind::Empty:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept {
+    double tEnter = 0.0;
+    double tExit = tMax;
+    size_t entered = points_.size();
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const Point2D normal = OutwardNormal(points_[i], points_[(i + 1) % points_.size()]);
+        // Non-negative while the origin is on the inner side of this edge's line.
+        const double inside = Dot(normal, Sub(points_[i], origin));
+        const double closing = Dot(normal, step);
+        if (closing == 0.0) {
+            if (inside < 0.0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const double t = inside / closing;
+        if (closing < 0.0) {
+            if (t > tEnter || entered == points_.size()) {
+                tEnter = std::max(t, tEnter);
+                entered = i;
+            }
+        } else if (t < tExit) {
+            tExit = t;
+        }
+        if (tEnter > tExit) {
+            return std::nullopt;
+        }
+    }
+    if (entered == points_.size()) {
+        return std::nullopt;
+    }
+    const Point2D& a = points_[entered];
+    const Point2D edge = Sub(points_[(entered + 1) % points_.size()], a);
+    // The point from the entered edge's corner keeps its precision when the cast starts far away.
+    const double s = std::clamp(Cross(Sub(origin, a), step) / Cross(edge, step), 0.0, 1.0);
+    return ShapeCastHit{tEnter, Add(a, Scale(edge, s)), Unit({edge.y, -edge.x}), false};
+}
+
+std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, double tMax) const noexcept {
+    const Point2D offset = Sub(origin, center_);
+    const double step2 = Dot(step, step);
+    const double tClosest = -Dot(offset, step) / step2;
+    if (tClosest < 0.0) {
+        return std::nullopt;
+    }
+    // The closest approach, relative to the centre.
+    const Point2D closest = Add(offset, Scale(step, tClosest));
+    const double radius2 = radius_ * radius_;
+    const double miss2 = Dot(closest, closest);
+    if (miss2 > radius2) {
+        return std::nullopt;
+    }
+    const double halfChord = std::sqrt((radius2 - miss2) / step2);
+    const double t = std::max(tClosest - halfChord, 0.0);
+    if (t > tMax) {
+        return std::nullopt;
+    }
+    const Point2D onCircle = Sub(closest, Scale(step, halfChord));
+    const Point2D normal = IsZero(onCircle) ? Unit(Scale(step, -1.0)) : Unit(onCircle);
+    return ShapeCastHit{t, Add(center_, onCircle), normal, false};
+}
+
+std::optional<ShapeCastHit> Shape2D::CastChain(Point2D origin, Point2D step, double tMax) const noexcept {
+    std::optional<ShapeCastHit> best;
+    for (size_t i = 0; i < SegmentCount(); ++i) {
+        std::optional<ShapeCastHit> hit = CastSegment(origin, step, tMax, points_[i], points_[i + 1]);
+        if (hit && (!best || hit->t < best->t)) {
+            best = hit;
+        }
+    }
+    return best;
+}
+
+bool Shape2D::Overlaps(const Shape2D& other) const noexcept {
+    if (kind_ == Kind::Empty || other.kind_ == Kind::Empty) {
+        return false;
+    }
+    if (kind_ == Kind::Polygon) {
+        return PolygonOverlaps(other);
+    }
+    if (kind_ == Kind::Circle) {
+        return CircleOverlaps(other);
+    }
+    if (other.kind_ == Kind::Polygon) {
+        return other.PolygonOverlaps(*this);
+    }
+    if (other.kind_ == Kind::Circle) {
+        return other.CircleOverlaps(*this);
+    }
+    return false;
+}
+
+bool Shape2D::PolygonOverlaps(const Shape2D& other) const noexcept {
+    switch (other.kind_) {
+        case Kind::Empty:
+            return false;
+        case Kind::Polygon: {
+            // Separating axes: the edge normals of both; touching counts as overlapping.
+            for (const Shape2D* owner : {this, &other}) {
+                const auto& corners = owner->points_;
+                for (size_t i = 0; i < corners.size(); ++i) {
+                    const Point2D axis = OutwardNormal(corners[i], corners[(i + 1) % corners.size()]);
+                    double minA = Dot(axis, points_[0]);
+                    double maxA = minA;
+                    for (const Point2D& p : points_) {
+                        minA = std::min(minA, Dot(axis, p));
+                        maxA = std::max(maxA, Dot(axis, p));
+                    }
+                    double minB = Dot(axis, other.points_[0]);
+                    double maxB = minB;
+                    for (const Point2D& p : other.points_) {
+                        minB = std::min(minB, Dot(axis, p));
+                        maxB = std::max(maxB, Dot(axis, p));
+                    }
+                    if (maxA < minB || maxB < minA) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        case Kind::Circle: {
+            if (Contains(other.center_)) {
+                return true;
+            }
+            const double radius2 = other.radius_ * other.radius_;
+            for (size_t i = 0; i < points_.size(); ++i) {
+                if (SegmentDistanceSquared(other.center_, points_[i], points_[(i + 1) % points_.size()]) <=
+                    radius2) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        case Kind::Chain:
+            for (size_t i = 0; i < other.SegmentCount(); ++i) {
+                const Point2D& a = other.points_[i];
+                const Point2D step = Sub(other.points_[i + 1], a);
+                if (IsZero(step) ? Contains(a) : Cast(a, step, 1.0).has_value()) {
+                    return true;
+                }
+            }
+            return false;
+    }
+    return false;
+}
+
+bool Shape2D::CircleOverlaps(const Shape2D& other) const noexcept {
+    switch (other.kind_) {
+        case Kind::Empty:
+            return false;
+        case Kind::Polygon:
+            return other.PolygonOverlaps(*this);
+        case Kind::Circle: {
+            const Point2D gap = Sub(other.center_, center_);
+            const double reach = radius_ + other.radius_;
+            return Dot(gap, gap) <= reach * reach;
+        }
+        case Kind::Chain: {
+            const double radius2 = radius_ * radius_;
+            for (size_t i = 0; i < other.SegmentCount(); ++i) {
+                if (SegmentDistanceSquared(center_, other.points_[i], other.points_[i + 1]) <= radius2) {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine
