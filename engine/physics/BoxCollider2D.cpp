@@ -5,6 +5,10 @@
 
 namespace engine {
 
+void BoxCollider2D::Reflect(Reflector<BoxCollider2D>& v) {
+    v.field("size", &BoxCollider2D::size_);
+}
+
 std::array<Vector2, 4> BoxCollider2D::CornersThrough(const Matrix4x4& localToWorld) const noexcept {
     const Vector2 half = size_ * 0.5f;
     const Vector2 offset = get_offset();

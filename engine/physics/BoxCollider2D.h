@@ -25,6 +25,7 @@ protected:
     Shape2D BuildShape(const Matrix4x4& localToWorld) const override;
 
 private:
+    static void Reflect(Reflector<BoxCollider2D>& v);
     std::array<Vector2, 4> CornersThrough(const Matrix4x4& localToWorld) const noexcept;
 
     Vector2 size_ = Vector2::one;

@@ -29,7 +29,7 @@ LiveList& TheLiveList() {
 }  // namespace
 
 void Collider2D::Reflect(Reflector<Collider2D>& v) {
-    v.field("isTrigger", &Collider2D::isTrigger_);
+    v.field("isTrigger", &Collider2D::isTrigger_).field("offset", &Collider2D::offset_);
 }
 
 bool Collider2D::OverlapPoint(const Vector2& point) const {

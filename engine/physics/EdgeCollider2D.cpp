@@ -8,6 +8,10 @@
 
 namespace engine {
 
+void EdgeCollider2D::Reflect(Reflector<EdgeCollider2D>& v) {
+    v.field("points", &EdgeCollider2D::points_);
+}
+
 void EdgeCollider2D::set_points(std::vector<Vector2> value) {
     if (value.size() < 2) {
         throw ArgumentError("EdgeCollider2D::set_points: " + std::to_string(value.size()) +

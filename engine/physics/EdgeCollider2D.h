@@ -15,7 +15,8 @@ class EdgeCollider2D final : public Collider2D {
 public:
     EdgeCollider2D() = default;
 
-    /// The chain's points in local units; (-0.5, 0), (0.5, 0) by default.
+    /// The chain's points in local units; (-0.5, 0), (0.5, 0) by default. Content may give fewer than two:
+    /// one point is that point alone, none is never touched.
     const std::vector<Vector2>& get_points() const noexcept { return points_; }
     /// Raises `ArgumentError` for fewer than two points (the points stay as they were).
     void set_points(std::vector<Vector2> value);
@@ -26,6 +27,7 @@ protected:
     Shape2D BuildShape(const Matrix4x4& localToWorld) const override;
 
 private:
+    static void Reflect(Reflector<EdgeCollider2D>& v);
     std::vector<Vector2> PointsThrough(const Matrix4x4& localToWorld) const;
 
     std::vector<Vector2> points_{Vector2(-0.5f, 0.0f), Vector2(0.5f, 0.0f)};

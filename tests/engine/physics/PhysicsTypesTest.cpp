@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "engine/object/JsonFieldReader.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/physics/Physics2D.h"
 #include "tests/engine/physics/ColliderBuilders.h"
@@ -45,27 +46,62 @@ TEST_F(PhysicsTypesTest, CollidersAreMadeByTheirRegisteredNames) {
     EXPECT_THROW(testkit::PlacedObject("Abstract", {0, 0, 0})->AddComponent(*base), ArgumentError);
 }
 
-TEST_F(PhysicsTypesTest, SerializedFieldsHaveTheirContentNamesAndKinds) {
+TEST_F(PhysicsTypesTest, ContentFieldsReachTheOutline) {
+    using Json = JsonFieldReader::Json;
     struct Case {
-        const TypeInfo& type;
-        const char* field;
-        FieldKind kind;
+        const char* type;
+        Json fields;
+        Vector2 rayStart;
+        float hitY;
+        bool isTrigger;
     };
     const Case cases[] = {
-        {BoxCollider2D::StaticType(), "isTrigger", FieldKind::Bool},
-        {CircleCollider2D::StaticType(), "radius", FieldKind::Float},
+        {"BoxCollider2D",
+         Json::parse(R"({"size": [4, 1], "offset": [1, 0.5], "isTrigger": true})"),
+         {2.5f, 5},
+         1,
+         true},
+        {"CircleCollider2D", Json::parse(R"({"radius": 2, "offset": [0, 1]})"), {10, 5}, 3, false},
+        {"EdgeCollider2D",
+         Json::parse(R"({"points": [[-1, -1], [1, 1]], "offset": [0, 0.5]})"),
+         {20.5f, 5},
+         1,
+         false},
     };
+    RegisterPhysicsTypes();
+    const JsonFieldReader reader;
+    float x = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type.get_name() + "." + c.field);
-        const FieldInfo* field = c.type.FindField(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->get_kind(), c.kind);
-        EXPECT_FALSE(field->get_runtimeOnly());
+        SCOPED_TRACE(c.type);
+        const Ref<Component> made =
+            testkit::PlacedObject(c.type, {x, 0, 0})->AddComponent(*TypeRegistry::Find(c.type));
+        reader.ReadObject(*made, c.fields, "/fields");
+        const RaycastHit2D hit = Physics2D::Raycast(c.rayStart, {0, -1});
+        EXPECT_EQ(hit.get_collider(), made);
+        EXPECT_FLOAT_EQ(hit.get_point().y, c.hitY);
+        EXPECT_EQ(made.Cast<Collider2D>()->get_isTrigger(), c.isTrigger);
+        x += 10;
     }
-    // Written through the field, the value reaches the query.
-    const Ref<CircleCollider2D> circle = testkit::PlacedCircle("Circle", {0, 0, 0}, 0.5f);
-    *static_cast<float*>(CircleCollider2D::StaticType().FindField("radius")->Address(circle.Get())) = 2;
-    EXPECT_FLOAT_EQ(Physics2D::Raycast({0, 5}, {0, -1}).get_point().y, 2);
+    // Each shape's own fields belong to it alone.
+    const Ref<BoxCollider2D> box = testkit::PlacedBox("Box", {0, 0, 0}, {1, 1});
+    EXPECT_THROW(reader.ReadObject(*box, Json::parse(R"({"radius": 2})"), "/fields"), FieldReadError);
+    EXPECT_THROW(reader.ReadObject(*box, Json::parse(R"({"points": []})"), "/fields"), FieldReadError);
+}
+
+TEST_F(PhysicsTypesTest, AnEdgeLoadedWithFewerThanTwoPointsIsAPointOrNothing) {
+    using Json = JsonFieldReader::Json;
+    const JsonFieldReader reader;
+    const Ref<EdgeCollider2D> single = testkit::PlacedEdge("Single", {0, 0, 0}, {{-1, 0}, {1, 0}});
+    reader.ReadObject(*single, Json::parse(R"({"points": [[0.5, 0]]})"), "/fields");
+    const Ref<EdgeCollider2D> empty = testkit::PlacedEdge("Empty", {10, 0, 0}, {{-1, 0}, {1, 0}});
+    reader.ReadObject(*empty, Json::parse(R"({"points": []})"), "/fields");
+
+    EXPECT_TRUE(single->OverlapPoint({0.5f, 0}));
+    EXPECT_FALSE(single->OverlapPoint({0, 0}));
+    EXPECT_EQ(testkit::HitName(Physics2D::Raycast({0.5f, 5}, {0, -1})), "Single");
+    EXPECT_FALSE(empty->OverlapPoint({10, 0}));
+    EXPECT_FALSE(Physics2D::Raycast({10, 5}, {0, -1}));
+    EXPECT_FLOAT_EQ(empty->get_bounds().get_center().x, 10);
 }
 
 }  // namespace
