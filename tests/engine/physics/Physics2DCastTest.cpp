@@ -49,8 +49,9 @@ class Physics2DCastTest : public testkit::ObjectWorldTest {
 protected:
     void SetUp() override {
         ObjectWorldTest::SetUp();
-        testkit::PlacedBox("Upper", {0, 2, 0}, {2, 1}, 8);
+        // The lower box first, so nearest-first order is not creation order.
         testkit::PlacedBox("Lower", {0, 0, 5}, {4, 1}, 9);
+        testkit::PlacedBox("Upper", {0, 2, 0}, {2, 1}, 8);
         twinA = testkit::PlacedBox("TwinA", {10, 0, 0}, {1, 1});
         testkit::PlacedBox("TwinB", {10, 0, 0}, {1, 1});
         // Re-enabled after TwinB exists: creation order, not enable order, breaks the tie.
