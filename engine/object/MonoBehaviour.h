@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/object/Behaviour.h"
 
 namespace engine {
 
+class Coroutine;
 class RenderTexture;
+class Routine;
 
 /// The script base: by-name lookups stop below it; the frame loop drives its callbacks.
 class MonoBehaviour : public Behaviour {
@@ -28,6 +31,29 @@ public:
         (void)destination;
     }
     virtual void OnWillRenderObject() {}
+
+    // Coroutines and delayed calls; the frame loop (engine/runtime, whose headers complete `Routine` and
+    // `Coroutine`) defines these.
+
+    /// Runs `routine` on this behaviour up to its first yield before returning. On an object inactive in
+    /// the hierarchy it logs an error and returns a null handle; a null routine raises
+    /// `ArgumentNullError`, one already started `InvalidOperationError`.
+    Coroutine StartCoroutine(Routine routine);
+    /// Stops a coroutine of this behaviour (its frame is destroyed; a running one finishes its step).
+    /// Null, finished or foreign handles do nothing.
+    void StopCoroutine(const Coroutine& coroutine);
+    /// Stops the coroutines of this behaviour started with this very routine.
+    void StopCoroutine(const Routine& routine);
+    /// Stops every coroutine of this behaviour.
+    void StopAllCoroutines();
+    /// Calls the registered parameterless method `methodName` after `seconds` of scaled time, at the
+    /// earliest in the next frame; an unknown name logs an error and schedules nothing.
+    void Invoke(std::string_view methodName, float seconds);
+    /// Cancels every delayed call of this behaviour, or those of one method.
+    void CancelInvoke();
+    void CancelInvoke(std::string_view methodName);
+    /// True while a delayed call of `methodName` waits on this behaviour.
+    bool IsInvoking(std::string_view methodName) const;
 
     /// The global sequence number of this behaviour's first `OnEnable` (0 before it); update lists and
     /// pending `Start`s order by it.
