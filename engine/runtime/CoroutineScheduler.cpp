@@ -1,0 +1,458 @@
+// Coroutine records, stepping, the wait passes, stopping and delayed calls.
+#include "engine/runtime/CoroutineScheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/base/Exception.h"
+#include "engine/object/CallbackGuard.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/MethodInfo.h"
+#include "engine/object/TypeInfo.h"
+#include "engine/runtime/Player.h"
+#include "engine/runtime/Time.h"
+
+namespace engine {
+namespace {
+
+// Ids continue across players, so a handle kept from an earlier one never names a new routine.
+uint64_t nextCoroutineId = 1;
+
+int64_t FrameNow() {
+    return Time::get_frameCount();
+}
+
+// Scaled microseconds as `Time.time` reads them now (the fixed clock inside a step).
+int64_t ScaledNow() {
+    return Time::get_inFixedTimeStep() ? Time::get_fixedTimeMicros() : Time::get_timeMicros();
+}
+
+bool OwnerActive(const Ref<MonoBehaviour>& owner) {
+    MonoBehaviour* behaviour = owner.Get();
+    return behaviour != nullptr && behaviour->get_gameObject()->get_activeInHierarchy();
+}
+
+}  // namespace
+
+CoroutineScheduler::~CoroutineScheduler() {
+    DestroyAll();
+}
+
+void CoroutineScheduler::DestroyAll() noexcept {
+    calls_.clear();
+    // A destructor run here may start another routine; that one goes too.
+    while (!records_.empty()) {
+        std::map<uint64_t, std::unique_ptr<Record>> records;
+        records.swap(records_);
+        for (auto& [id, record] : records) {
+            for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
+                frame->frame_->Destroy();
+            }
+        }
+    }
+}
+
+CoroutineScheduler& CoroutineScheduler::Current() {
+    Player* player = Player::get_current();
+    if (player == nullptr) {
+        throw InvalidOperationError("CoroutineScheduler::Current: no player is running");
+    }
+    return player->get_coroutines();
+}
+
+CoroutineScheduler::Record* CoroutineScheduler::Find(uint64_t id) noexcept {
+    auto found = records_.find(id);
+    return found != records_.end() ? found->second.get() : nullptr;
+}
+
+Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
+    if (!routine) {
+        throw ArgumentNullError("MonoBehaviour::StartCoroutine: the routine is null");
+    }
+    if (routine.frame_->started) {
+        throw InvalidOperationError("MonoBehaviour::StartCoroutine: the routine was already started");
+    }
+    if (!owner.get_gameObject()->get_activeInHierarchy()) {
+        EngineLog(EngineLogKind::Error,
+                  "MonoBehaviour::StartCoroutine: the coroutine couldn't be started "
+                  "because the game object '" +
+                      owner.get_name() + "' is inactive");
+        return Coroutine();
+    }
+    routine.frame_->started = true;
+    auto record = std::make_unique<Record>();
+    record->id = nextCoroutineId++;
+    record->owner = Ref<MonoBehaviour>(&owner);
+    record->ownerId = owner.GetObjectId();
+    record->ownerClass = owner.GetType().get_name();
+    record->ownerName = owner.get_name();
+    record->stack.push_back(std::move(routine));
+    const uint64_t id = record->id;
+    records_.emplace(id, std::move(record));
+    Drive(id);
+    return Coroutine(id);
+}
+
+void CoroutineScheduler::Drive(uint64_t id) {
+    Record* record = Find(id);
+    if (record == nullptr || record->running) {
+        return;
+    }
+    record->running = true;
+    record->wait = Wait::Running;
+    bool ended = false;
+    std::exception_ptr error;
+    while (true) {
+        if (record->stopRequested) {
+            ended = true;
+            break;
+        }
+        const std::coroutine_handle<Routine::promise_type> handle = record->stack.back().frame_->handle;
+        handle.resume();
+        Routine::promise_type& promise = handle.promise();
+        if (promise.error) {
+            error = promise.error;
+            ended = true;
+            break;
+        }
+        if (handle.done()) {
+            record->stack.back().frame_->Destroy();
+            record->stack.pop_back();
+            if (record->stack.empty()) {
+                ended = true;
+                break;
+            }
+            continue;  // the routine that yielded the nested one goes on in the same step
+        }
+        if (record->stopRequested) {
+            ended = true;
+            break;
+        }
+        YieldValue yielded = std::move(promise.yielded);
+        promise.yielded = std::monostate();
+        bool goOn = false;
+        try {
+            goOn = Arm(*record, std::move(yielded));
+        } catch (...) {
+            error = std::current_exception();
+            ended = true;
+            break;
+        }
+        if (!goOn) {
+            break;
+        }
+    }
+    record->running = false;
+    if (error) {
+        LogFailure(*record, error);
+    }
+    if (ended) {
+        Finish(id);
+    }
+}
+
+bool CoroutineScheduler::Arm(Record& record, YieldValue yielded) {
+    record.custom.reset();
+    record.operation.reset();
+    record.child = 0;
+    ++record.serial;
+    record.frame = FrameNow();
+    Wait wait = Wait::NextFrame;
+    if (auto* seconds = std::get_if<WaitForSeconds>(&yielded)) {
+        wait = Wait::Seconds;
+        record.due = ScaledNow() + Time::SecondsToMicros(seconds->seconds);
+    } else if (auto* realtime = std::get_if<WaitForSecondsRealtime>(&yielded)) {
+        wait = Wait::Realtime;
+        record.due = Time::get_realtimeMicros() + Time::SecondsToMicros(realtime->seconds);
+    } else if (std::holds_alternative<WaitForFixedUpdate>(yielded)) {
+        wait = Wait::FixedUpdate;
+    } else if (std::holds_alternative<WaitForEndOfFrame>(yielded)) {
+        wait = Wait::EndOfFrame;
+    } else if (auto* custom = std::get_if<std::shared_ptr<CustomYieldInstruction>>(&yielded)) {
+        if (*custom != nullptr) {
+            if (!(*custom)->keepWaiting()) {
+                return true;
+            }
+            wait = Wait::Custom;
+            record.custom = std::move(*custom);
+        }
+    } else if (auto* operation = std::get_if<std::shared_ptr<AsyncOperation>>(&yielded)) {
+        if (*operation != nullptr) {
+            wait = Wait::Operation;
+            record.operation = std::move(*operation);
+        }
+    } else if (auto* coroutine = std::get_if<Coroutine>(&yielded)) {
+        if (*coroutine) {
+            Record* child = Find(coroutine->get_id());
+            if (child == nullptr) {
+                return true;  // already ended
+            }
+            wait = Wait::Child;
+            record.child = child->id;
+            child->waiters.push_back(record.id);
+        }
+    } else if (auto* routine = std::get_if<Routine>(&yielded)) {
+        if (*routine) {
+            if (routine->frame_->started) {
+                throw InvalidOperationError("Routine: a routine already started cannot run nested");
+            }
+            routine->frame_->started = true;
+            record.stack.push_back(std::move(*routine));
+            return true;
+        }
+    }
+    record.wait = wait;
+    return false;
+}
+
+void CoroutineScheduler::Resume(uint64_t id) {
+    Record* record = Find(id);
+    if (record == nullptr || record->running) {
+        return;
+    }
+    if (!OwnerActive(record->owner)) {
+        Finish(id);
+        return;
+    }
+    Drive(id);
+}
+
+void CoroutineScheduler::RequestStop(uint64_t id) {
+    Record* record = Find(id);
+    if (record == nullptr) {
+        return;
+    }
+    if (record->running) {
+        record->stopRequested = true;
+        return;
+    }
+    Finish(id);
+}
+
+void CoroutineScheduler::Finish(uint64_t id) {
+    auto found = records_.find(id);
+    if (found == records_.end()) {
+        return;
+    }
+    std::unique_ptr<Record> record = std::move(found->second);
+    records_.erase(found);
+    // Innermost first, as an unwinding stack would; destructors may start or stop other routines.
+    for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
+        frame->frame_->Destroy();
+    }
+    std::vector<uint64_t> waiters = std::move(record->waiters);
+    record.reset();
+    std::sort(waiters.begin(), waiters.end());
+    for (uint64_t waiter : waiters) {
+        Record* waiting = Find(waiter);
+        if (waiting != nullptr && waiting->wait == Wait::Child && waiting->child == id) {
+            Resume(waiter);
+        }
+    }
+}
+
+void CoroutineScheduler::LogFailure(const Record& record, const std::exception_ptr& error) {
+    const MonoBehaviour* owner = record.owner.Get();
+    const std::string& name = owner != nullptr ? owner->get_name() : record.ownerName;
+    std::string line;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        line = record.ownerClass + "::Coroutine: " + ExceptionTypeName(e) + ": " + e.what() + " (on '" +
+               name + "')";
+    } catch (...) {
+        line = record.ownerClass + "::Coroutine: unknown exception (on '" + name + "')";
+    }
+    EngineLog(EngineLogKind::Exception, line);
+}
+
+void CoroutineScheduler::Stop(const MonoBehaviour& owner, const Coroutine& coroutine) {
+    Record* record = Find(coroutine.get_id());
+    if (record != nullptr && record->ownerId == owner.GetObjectId()) {
+        RequestStop(record->id);
+    }
+}
+
+void CoroutineScheduler::Stop(const MonoBehaviour& owner, const Routine& routine) {
+    if (!routine) {
+        return;
+    }
+    std::vector<uint64_t> ids;
+    for (const auto& [id, record] : records_) {
+        if (record->ownerId == owner.GetObjectId() && !record->stack.empty() &&
+            record->stack.front() == routine) {
+            ids.push_back(id);
+        }
+    }
+    for (uint64_t id : ids) {
+        RequestStop(id);
+    }
+}
+
+void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
+    std::vector<uint64_t> ids;
+    for (const auto& [id, record] : records_) {
+        if (record->ownerId == owner.GetObjectId()) {
+            ids.push_back(id);
+        }
+    }
+    for (uint64_t id : ids) {
+        RequestStop(id);
+    }
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> CoroutineScheduler::Snapshot(
+    bool (*selects)(const Record&)) const {
+    std::vector<std::pair<uint64_t, uint64_t>> picked;
+    for (const auto& [id, record] : records_) {
+        if (!record->running && selects(*record)) {
+            picked.emplace_back(id, record->serial);
+        }
+    }
+    return picked;
+}
+
+void CoroutineScheduler::RunFramePass() {
+    const int64_t frame = FrameNow();
+    const auto picked = Snapshot([](const Record& record) {
+        switch (record.wait) {
+            case Wait::NextFrame:
+            case Wait::Seconds:
+            case Wait::Realtime:
+            case Wait::Custom:
+            case Wait::Operation:
+                return true;
+            default:
+                return false;
+        }
+    });
+    for (const auto& [id, serial] : picked) {
+        Record* record = Find(id);
+        if (record == nullptr || record->running || record->serial != serial || record->frame >= frame) {
+            continue;
+        }
+        bool ready = false;
+        try {
+            switch (record->wait) {
+                case Wait::NextFrame:
+                    ready = true;
+                    break;
+                case Wait::Seconds:
+                    ready = Time::get_timeMicros() >= record->due;
+                    break;
+                case Wait::Realtime:
+                    ready = Time::get_realtimeMicros() >= record->due;
+                    break;
+                case Wait::Custom: {
+                    const std::shared_ptr<CustomYieldInstruction> custom = record->custom;
+                    ready = !custom->keepWaiting();
+                    break;
+                }
+                case Wait::Operation: {
+                    const std::shared_ptr<AsyncOperation> operation = record->operation;
+                    ready = operation->get_isDone();
+                    break;
+                }
+                default:
+                    break;
+            }
+        } catch (...) {
+            record = Find(id);
+            if (record != nullptr) {
+                LogFailure(*record, std::current_exception());
+                RequestStop(id);
+            }
+            continue;
+        }
+        record = Find(id);
+        if (ready && record != nullptr && record->serial == serial) {
+            Resume(id);
+        }
+    }
+    RunDueCalls();
+}
+
+void CoroutineScheduler::RunFixedUpdatePass() {
+    const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; });
+    for (const auto& [id, serial] : picked) {
+        Record* record = Find(id);
+        if (record != nullptr && record->serial == serial) {
+            Resume(id);
+        }
+    }
+}
+
+void CoroutineScheduler::RunEndOfFramePass() {
+    const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; });
+    for (const auto& [id, serial] : picked) {
+        Record* record = Find(id);
+        if (record != nullptr && record->serial == serial) {
+            Resume(id);
+        }
+    }
+}
+
+void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodName, float seconds) {
+    if (!owner.get_gameObject()->get_activeInHierarchy()) {
+        EngineLog(EngineLogKind::Warning, "MonoBehaviour::Invoke: '" + std::string(methodName) +
+                                              "' not scheduled: the game object '" + owner.get_name() +
+                                              "' is inactive");
+        return;
+    }
+    const MethodInfo* method = owner.GetType().FindMethod(methodName, {});
+    if (method == nullptr) {
+        EngineLog(EngineLogKind::Error, "MonoBehaviour::Invoke: '" + owner.GetType().get_name() +
+                                            "' has no registered parameterless method '" +
+                                            std::string(methodName) + "' (on '" + owner.get_name() + "')");
+        return;
+    }
+    DelayedCall call;
+    call.sequence = nextCallSequence_++;
+    call.owner = Ref<MonoBehaviour>(&owner);
+    call.ownerId = owner.GetObjectId();
+    call.methodName = std::string(methodName);
+    call.method = method;
+    call.due = ScaledNow() + Time::SecondsToMicros(seconds);
+    call.frame = FrameNow();
+    const auto at =
+        std::upper_bound(calls_.begin(), calls_.end(), call, [](const DelayedCall& a, const DelayedCall& b) {
+            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+        });
+    calls_.insert(at, std::move(call));
+}
+
+void CoroutineScheduler::CancelInvoke(const MonoBehaviour& owner) {
+    std::erase_if(calls_, [&](const DelayedCall& call) { return call.ownerId == owner.GetObjectId(); });
+}
+
+void CoroutineScheduler::CancelInvoke(const MonoBehaviour& owner, std::string_view methodName) {
+    std::erase_if(calls_, [&](const DelayedCall& call) {
+        return call.ownerId == owner.GetObjectId() && call.methodName == methodName;
+    });
+}
+
+bool CoroutineScheduler::IsInvoking(const MonoBehaviour& owner, std::string_view methodName) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& call) {
+        return call.ownerId == owner.GetObjectId() && call.methodName == methodName;
+    });
+}
+
+void CoroutineScheduler::RunDueCalls() {
+    const int64_t frame = FrameNow();
+    const int64_t now = Time::get_timeMicros();
+    std::vector<DelayedCall> due;
+    std::vector<DelayedCall> waiting;
+    for (DelayedCall& call : calls_) {
+        (call.due <= now && call.frame < frame ? due : waiting).push_back(std::move(call));
+    }
+    calls_ = std::move(waiting);
+    for (const DelayedCall& call : due) {
+        MonoBehaviour* owner = call.owner.Get();
+        if (owner == nullptr || !owner->get_gameObject()->get_activeInHierarchy()) {
+            continue;
+        }
+        CallGuarded(*owner, call.methodName.c_str(), [&] { call.method->Invoke(owner, {}); });
+    }
+}
+
+}  // namespace engine

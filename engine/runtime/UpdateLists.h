@@ -1,0 +1,54 @@
+// UpdateLists: which script behaviours get Start and the update calls, in execution and first-enable order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "engine/object/Lifecycle.h"
+#include "engine/object/MonoBehaviour.h"
+#include "engine/object/ObjectId.h"
+#include "engine/object/Ref.h"
+
+namespace engine {
+
+class CoroutineScheduler;
+
+/// The frame loop's lifecycle observer. A behaviour is keyed once, at its first enable, by (its class's
+/// execution order, its first-enable sequence); live behaviours get the update calls in key order, and
+/// a pending `Start` runs, in the same order, before the behaviour's first update call of any kind.
+class UpdateLists final : public LifecycleObserver {
+public:
+    /// Which update call a pass makes.
+    enum class Call { FixedUpdate, Update, LateUpdate };
+
+    explicit UpdateLists(CoroutineScheduler& coroutines) noexcept : coroutines_(coroutines) {}
+
+    void BehaviourEnabled(MonoBehaviour& behaviour, bool first) override;
+    void BehaviourDisabled(MonoBehaviour& behaviour) override;
+    void BehaviourDeactivated(MonoBehaviour& behaviour) override;
+    void BehaviourDestroyed(MonoBehaviour& behaviour) override;
+
+    /// Calls `Start` on every live behaviour whose `Start` is pending, again until none is left (a `Start`
+    /// may make more). A pending behaviour that is not live keeps waiting.
+    void RunPendingStarts();
+    /// Calls `call` on the behaviours live when the pass begins, skipping those no longer live when
+    /// their turn comes; each call is a catch boundary.
+    void RunUpdates(Call call);
+    /// The live behaviours in update order.
+    std::vector<Ref<MonoBehaviour>> get_live() const;
+    /// Behaviours whose `Start` has not run yet.
+    size_t get_pendingStartCount() const noexcept { return pendingStarts_.size(); }
+
+private:
+    using Key = std::pair<int32_t, uint64_t>;
+
+    CoroutineScheduler& coroutines_;
+    std::map<Key, Ref<MonoBehaviour>> live_;
+    std::map<Key, Ref<MonoBehaviour>> pendingStarts_;
+    std::map<ObjectId, Key> keys_;
+};
+
+}  // namespace engine

@@ -1,0 +1,482 @@
+// Coroutines: the first step, every kind of wait, nesting, stopping, deactivation, order and failures.
+#include "engine/runtime/CoroutineScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Exception.h"
+#include "tests/engine/runtime/RuntimeKit.h"
+
+namespace engine::runtimetest {
+namespace {
+
+using Lines = std::vector<std::string>;
+using CoroutineTest = testkit::WorldTest;
+
+class Host : public MonoBehaviour {
+    ENGINE_TYPE(Host, MonoBehaviour, "Test.Host")
+};
+
+// Counts fixed steps, as a simulation clock would.
+class StepCounter : public MonoBehaviour {
+    ENGINE_TYPE(StepCounter, MonoBehaviour, "Test.StepCounter")
+
+public:
+    int32_t steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
+// Waits until a counter reaches a target; counts how often it is asked.
+class WaitForCount : public CustomYieldInstruction {
+public:
+    WaitForCount(const int32_t* counter, int32_t target, int32_t* asked)
+        : counter_(counter), target_(target), asked_(asked) {}
+    bool keepWaiting() override {
+        ++*asked_;
+        return *counter_ < target_;
+    }
+
+private:
+    const int32_t* counter_;
+    int32_t target_;
+    int32_t* asked_;
+};
+
+class Operation : public AsyncOperation {
+public:
+    bool done = false;
+    bool get_isDone() const override { return done; }
+    float get_progress() const override { return done ? 1.0f : 0.5f; }
+};
+
+class FailingWait : public CustomYieldInstruction {
+public:
+    int32_t calls = 0;
+    bool keepWaiting() override {
+        if (++calls == 2) {
+            throw InvalidOperationError("wait broke");
+        }
+        return true;
+    }
+};
+
+Ref<Host> MakeHost(const std::string& name) {
+    return GameObject::Create(name)->AddComponent<Host>();
+}
+
+Routine Scoped(std::string label) {
+    Probe probe(label);
+    CallJournal::Record(At(label + " begins"));
+    while (true) {
+        co_yield nullptr;
+        CallJournal::Record(At(label));
+    }
+}
+
+Routine Throws(std::string label, int32_t frames) {
+    Probe probe(label);
+    for (int32_t i = 0; i < frames; ++i) {
+        co_yield nullptr;
+    }
+    throw InvalidOperationError("boom in " + label);
+}
+
+Routine Inner(std::string label) {
+    Probe probe(label);
+    CallJournal::Record(At(label + " 1"));
+    co_yield nullptr;
+    CallJournal::Record(At(label + " 2"));
+    co_yield nullptr;
+    CallJournal::Record(At(label + " 3"));
+}
+
+Routine Outer() {
+    Probe probe("outer");
+    CallJournal::Record(At("outer before"));
+    co_yield Inner("inner");
+    CallJournal::Record(At("outer after"));
+    co_yield nullptr;
+    CallJournal::Record(At("outer end"));
+}
+
+Routine WaitsFor(Ref<Host> host) {
+    Coroutine child = host->StartCoroutine(Inner("child"));
+    co_yield child;
+    CallJournal::Record(At("parent resumed"));
+    co_yield child;  // already ended: goes on at once
+    CallJournal::Record(At("parent again"));
+    co_yield Coroutine();  // null: next frame
+    CallJournal::Record(At("parent last"));
+}
+
+Routine StartsAnother(Ref<Host> host) {
+    co_yield nullptr;
+    CallJournal::Record(At("starter"));
+    host->StartCoroutine(Repeat("started in the pass", 1, nullptr));
+}
+
+Routine StopsItself(Ref<Host> host) {
+    Probe probe("self");
+    co_yield nullptr;
+    host->StopAllCoroutines();
+    CallJournal::Record(At("rest of the step"));
+    co_yield nullptr;
+    CallJournal::Record(At("never"));
+}
+
+Routine Deactivates(Ref<Host> host) {
+    Probe probe("deactivating");
+    co_yield nullptr;
+    host->get_gameObject()->SetActive(false);
+    CallJournal::Record(At("finishes the step"));
+    co_yield nullptr;
+    CallJournal::Record(At("never"));
+}
+
+Routine Unstarted(std::string label) {
+    CallJournal::Record("body of " + label);
+    co_return;
+}
+
+TEST_F(CoroutineTest, TheFirstStepRunsInsideStartCoroutine) {
+    Ref<Host> host = MakeHost("Host");
+    CallJournal::Record("before");
+    const Coroutine handle = host->StartCoroutine(Repeat("routine", 1, nullptr));
+    CallJournal::Record("after");
+    EXPECT_TRUE(handle);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"before", "routine@0", "after"}));
+    EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 1u);
+    world().RunFrame(0.1);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"routine@1"}));
+    EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 0u);
+}
+
+TEST_F(CoroutineTest, EachWaitResumesOnItsFrame) {
+    struct Case {
+        const char* name;
+        float timeScale;
+        std::function<Routine()> routine;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"next frame", 1.0f, [] { return Repeat("w", 2, nullptr); }, {"w@0", "w@1", "w@2"}},
+        {"zero seconds", 1.0f, [] { return Repeat("w", 1, WaitForSeconds(0.0f)); }, {"w@0", "w@1"}},
+        {"negative seconds", 1.0f, [] { return Repeat("w", 1, WaitForSeconds(-3.0f)); }, {"w@0", "w@1"}},
+        {"half a second", 1.0f, [] { return Repeat("w", 1, WaitForSeconds(0.5f)); }, {"w@0", "w@5"}},
+        {"just under", 1.0f, [] { return Repeat("w", 1, WaitForSeconds(0.45f)); }, {"w@0", "w@5"}},
+        {"scaled seconds at half speed",
+         0.5f,
+         [] { return Repeat("w", 1, WaitForSeconds(0.5f)); },
+         {"w@0", "w@10"}},
+        {"real seconds at half speed",
+         0.5f,
+         [] { return Repeat("w", 1, WaitForSecondsRealtime(0.5f)); },
+         {"w@0", "w@5"}},
+        {"wait until",
+         1.0f,
+         [] { return Repeat("w", 1, WaitUntil([] { return Time::get_frameCount() >= 3; })); },
+         {"w@0", "w@3"}},
+        {"wait while",
+         1.0f,
+         [] { return Repeat("w", 1, WaitWhile([] { return Time::get_frameCount() < 4; })); },
+         {"w@0", "w@4"}},
+        {"a custom wait already over goes on at once",
+         1.0f,
+         [] { return Repeat("w", 2, WaitUntil([] { return true; })); },
+         {"w@0", "w@0", "w@0"}},
+        {"a shared custom wait",
+         1.0f,
+         [] {
+             return Repeat("w", 1, std::make_shared<WaitWhile>([] { return Time::get_frameCount() < 2; }));
+         },
+         {"w@0", "w@2"}},
+        {"a null operation waits a frame",
+         1.0f,
+         [] { return Repeat("w", 1, std::shared_ptr<AsyncOperation>()); },
+         {"w@0", "w@1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Time::set_timeScale(c.timeScale);
+        MakeHost("Host")->StartCoroutine(c.routine());
+        world().RunFrames(12, 0.1);
+        EXPECT_EQ(CallJournal::Take(), c.expected);
+    }
+}
+
+TEST_F(CoroutineTest, ACustomWaitIsAskedOncePerFrameWhateverTheTicks) {
+    Ref<StepCounter> counter = GameObject::Create("Clock")->AddComponent<StepCounter>();
+    Ref<Host> host = MakeHost("Host");
+    int32_t asked = 0;
+    host->StartCoroutine(Repeat("w", 1, WaitForCount(&counter->steps, 2, &asked)));
+    EXPECT_EQ(asked, 1);
+    world().RunFrame(0.06, 3);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"w@0", "w@1"}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(counter->steps, 3);
+
+    host->StartCoroutine(Repeat("v", 1, WaitForCount(&counter->steps, 5, &asked)));
+    world().RunFrame(0.02, 1);
+    world().RunFrame(0.02, 0);
+    world().RunFrame(0.02, 1);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"v@1", "v@4"}));
+    EXPECT_EQ(asked, 2 + 1 + 3);
+}
+
+TEST_F(CoroutineTest, FixedUpdateWaitsResumeAfterEveryStep) {
+    Ref<Scripted> stepper = GameObject::Create("Stepper")->AddComponent<Scripted>();
+    stepper->StartCoroutine(Repeat("fixed", 10, WaitForFixedUpdate()));
+    CallJournal::Clear();
+    world().RunFrame(0.04, 2);
+    world().RunFrame(0.04, 0);
+    world().RunFrame(0.04, 1);
+    const Lines journal = CallJournal::Take();
+    Lines steps;
+    for (const std::string& line : journal) {
+        if (line.find("FixedUpdate") != std::string::npos || line.find("fixed@") != std::string::npos) {
+            steps.push_back(line);
+        }
+    }
+    EXPECT_EQ(steps, (Lines{"Stepper.Scripted.FixedUpdate", "fixed@1", "Stepper.Scripted.FixedUpdate",
+                            "fixed@1", "Stepper.Scripted.FixedUpdate", "fixed@3"}));
+}
+
+TEST_F(CoroutineTest, EndOfFrameWaitsResumeAfterRendering) {
+    Ref<Host> host = MakeHost("Host");
+    world().get_player().AddPhaseHook(FramePhase::Render, "render",
+                                      [] { CallJournal::Record(At("render")); });
+    world().get_player().AddPhaseHook(FramePhase::EndOfFrame, "capture",
+                                      [] { CallJournal::Record(At("capture")); });
+    host->StartCoroutine(Repeat("end", 2, WaitForEndOfFrame()));
+    world().RunFrames(2, 0.02);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"end@0", "render@1", "end@1", "capture@1", "render@2", "end@2", "capture@2"}));
+}
+
+TEST_F(CoroutineTest, NestedRoutinesRunInsideTheirParent) {
+    Ref<Host> host = MakeHost("Host");
+    host->StartCoroutine(Outer());
+    world().RunFrames(3, 0.02);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"outer before@0", "inner 1@0", "inner 2@1", "inner 3@2", "~inner",
+                                          "outer after@2", "outer end@3", "~outer"}));
+    EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 0u);
+}
+
+TEST_F(CoroutineTest, AWaitingParentResumesRightAfterItsChildsLastStep) {
+    Ref<Host> host = MakeHost("Host");
+    host->StartCoroutine(WaitsFor(host));
+    host->StartCoroutine(Repeat("later", 3, nullptr));
+    world().RunFrames(4, 0.02);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"child 1@0", "later@0", "child 2@1", "later@1", "child 3@2", "~child",
+                     "parent resumed@2", "parent again@2", "later@2", "parent last@3", "later@3"}));
+}
+
+TEST_F(CoroutineTest, AParentGoesOnWhenItsChildIsStopped) {
+    Ref<Host> host = MakeHost("Host");
+    Ref<Host> other = MakeHost("Other");
+    const Coroutine child = other->StartCoroutine(Scoped("child"));
+    host->StartCoroutine([](Coroutine awaited) -> Routine {
+        co_yield awaited;
+        CallJournal::Record(At("parent resumed"));
+    }(child));
+    world().RunFrame(0.02);
+    other->StopCoroutine(child);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"child begins@0", "child@1", "~child", "parent resumed@1"}));
+}
+
+TEST_F(CoroutineTest, StoppingDestroysTheFrameAndRunsNothingMore) {
+    const struct {
+        const char* name;
+        std::function<void(Host&, const Coroutine&, const Routine&)> stop;
+    } cases[] = {
+        {"by handle", [](Host& h, const Coroutine& c, const Routine&) { h.StopCoroutine(c); }},
+        {"by routine", [](Host& h, const Coroutine&, const Routine& r) { h.StopCoroutine(r); }},
+        {"all", [](Host& h, const Coroutine&, const Routine&) { h.StopAllCoroutines(); }},
+        {"by destroying the component",
+         [](Host& h, const Coroutine&, const Routine&) { Object::DestroyImmediate(&h); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Ref<Host> host = MakeHost("Host");
+        const Routine routine = Scoped("local");
+        const Coroutine handle = host->StartCoroutine(routine);
+        world().RunFrame(0.02);
+        c.stop(*host, handle, routine);
+        EXPECT_EQ(CallJournal::Take(), (Lines{"local begins@0", "local@1", "~local"}));
+        world().RunFrames(3, 0.02);
+        EXPECT_TRUE(CallJournal::Take().empty());
+        EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 0u);
+    }
+}
+
+TEST_F(CoroutineTest, StopsFromOtherBehavioursAndOfEndedRoutinesDoNothing) {
+    Ref<Host> host = MakeHost("Host");
+    Ref<Host> other = MakeHost("Other");
+    const Coroutine handle = host->StartCoroutine(Scoped("local"));
+    other->StopCoroutine(handle);
+    other->StopAllCoroutines();
+    host->StopCoroutine(Coroutine());
+    host->StopCoroutine(Routine());
+    const Coroutine ended = host->StartCoroutine(Unstarted("quick"));
+    host->StopCoroutine(ended);
+    world().RunFrame(0.02);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"local begins@0", "body of quick", "local@1"}));
+}
+
+TEST_F(CoroutineTest, StoppingANestedChainUnwindsInnermostFirst) {
+    Ref<Host> host = MakeHost("Host");
+    host->StartCoroutine(Outer());
+    world().RunFrame(0.02);
+    host->StopAllCoroutines();
+    EXPECT_EQ(CallJournal::Take(), (Lines{"outer before@0", "inner 1@0", "inner 2@1", "~inner", "~outer"}));
+}
+
+TEST_F(CoroutineTest, ARoutineStoppedInsideItsStepFinishesThatStep) {
+    const struct {
+        const char* name;
+        Routine (*make)(Ref<Host>);
+        const char* finished;
+        const char* probe;
+    } cases[] = {
+        {"stopping its own behaviour's routines", &StopsItself, "rest of the step@1", "~self"},
+        {"deactivating its own object", &Deactivates, "finishes the step@1", "~deactivating"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Ref<Host> host = MakeHost("Host");
+        host->StartCoroutine(c.make(host));
+        world().RunFrames(3, 0.02);
+        EXPECT_EQ(CallJournal::Take(), (Lines{c.finished, c.probe}));
+    }
+}
+
+TEST_F(CoroutineTest, DeactivationStopsTheSubtreesRoutinesButDisablingDoesNot) {
+    testkit::ObjectTree tree = testkit::BuildTree("Parent(Child) Bystander");
+    Ref<Host> parent = tree.Add<Host>("Parent");
+    Ref<testkit::JournalBehaviour> watcher = tree.Add<testkit::JournalBehaviour>("Child");
+    Ref<Host> child = tree.Add<Host>("Child");
+    Ref<Host> bystander = tree.Add<Host>("Bystander");
+    CallJournal::Clear();
+    child->StartCoroutine(Scoped("child"));
+    bystander->StartCoroutine(Scoped("bystander"));
+    bystander->set_enabled(false);
+    world().RunFrame(0.02);
+    tree["Parent"]->SetActive(false);
+    world().RunFrame(0.02);
+    tree["Parent"]->SetActive(true);
+    world().RunFrame(0.02);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"child begins@0", "bystander begins@0", "child@1", "bystander@1",
+                                          "Child.JournalBehaviour.OnDisable", "~child", "bystander@2",
+                                          "Child.JournalBehaviour.OnEnable", "bystander@3"}));
+    (void)parent;
+    (void)watcher;
+}
+
+TEST_F(CoroutineTest, StartingOnAnInactiveObjectLogsAndGivesNull) {
+    Ref<Host> host = MakeHost("Sleeper");
+    host->get_gameObject()->SetActive(false);
+    const Coroutine handle = host->StartCoroutine(Unstarted("inactive"));
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(handle == nullptr);
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, EngineLogKind::Error);
+    EXPECT_EQ(log[0].text,
+              "MonoBehaviour::StartCoroutine: the coroutine couldn't be started because the game object "
+              "'Sleeper' is "
+              "inactive");
+    world().RunFrame(0.02);
+    EXPECT_TRUE(CallJournal::Take().empty());
+}
+
+TEST_F(CoroutineTest, RoutinesResumeInStartOrderAndNewOnesWaitForTheNextPass) {
+    Ref<Host> later = MakeHost("Later");
+    Ref<Host> earlier = MakeHost("Earlier");
+    later->StartCoroutine(Repeat("A", 2, nullptr));  // started first, on the object made first
+    earlier->StartCoroutine(StartsAnother(earlier));
+    earlier->StartCoroutine(Repeat("B", 2, nullptr));
+    world().RunFrames(3, 0.02);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"A@0", "B@0", "A@1", "starter@1", "started in the pass@1", "B@1",
+                                          "A@2", "B@2", "started in the pass@2"}));
+}
+
+TEST_F(CoroutineTest, AFailingRoutineEndsAloneAndIsLogged) {
+    Ref<Scripted> host = GameObject::Create("Crate")->AddComponent<Scripted>();
+    CallJournal::Clear();
+    const Coroutine failing = host->StartCoroutine(Throws("failing", 1));
+    const Coroutine failsAtOnce = host->StartCoroutine(Throws("at once", 0));
+    host->StartCoroutine(Scoped("survivor"));
+    EXPECT_TRUE(failing);
+    EXPECT_TRUE(failsAtOnce);
+    world().RunFrames(2, 0.02, 0);
+    Lines journal = CallJournal::Take();
+    EXPECT_EQ(journal, (Lines{"~at once", "survivor begins@0", "Crate.Scripted.Start",
+                              "Crate.Scripted.Update", "~failing", "survivor@1", "Crate.Scripted.LateUpdate",
+                              "Crate.Scripted.Update", "survivor@2", "Crate.Scripted.LateUpdate"}));
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, EngineLogKind::Exception);
+    EXPECT_EQ(log[0].text, "Scripted::Coroutine: InvalidOperationError: boom in at once (on 'Crate')");
+    EXPECT_EQ(log[1].text, "Scripted::Coroutine: InvalidOperationError: boom in failing (on 'Crate')");
+}
+
+TEST_F(CoroutineTest, AFailingWaitEndsItsRoutine) {
+    Ref<Host> host = MakeHost("Host");
+    auto wait = std::make_shared<FailingWait>();
+    host->StartCoroutine([](std::shared_ptr<FailingWait> w) -> Routine {
+        Probe probe("waiting");
+        co_yield w;
+        CallJournal::Record("never");
+    }(wait));
+    world().RunFrames(3, 0.02);
+    EXPECT_EQ(wait->calls, 2);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"~waiting"}));
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Host::Coroutine: InvalidOperationError: wait broke (on 'Host')");
+}
+
+TEST_F(CoroutineTest, AnOperationResumesItsRoutineInTheFrameItIsDone) {
+    Ref<Host> host = MakeHost("Host");
+    auto operation = std::make_shared<Operation>();
+    host->StartCoroutine(Repeat("loaded", 1, operation));
+    world().get_player().AddPhaseHook(FramePhase::Scenes, "loader",
+                                      [operation] { operation->done = Time::get_frameCount() >= 3; });
+    world().RunFrames(4, 0.02);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"loaded@0", "loaded@3"}));
+}
+
+TEST_F(CoroutineTest, RoutinesStartOnceAndOnlyInStartCoroutine) {
+    Ref<Host> host = MakeHost("Host");
+    {
+        Routine dropped = Unstarted("dropped");
+        Routine copy = dropped;
+        EXPECT_TRUE(copy == dropped);
+        EXPECT_FALSE(copy.get_isStarted());
+    }
+    Routine once = Unstarted("once");
+    EXPECT_THROW(once.Reset(), NotSupportedError);
+    host->StartCoroutine(once);
+    EXPECT_TRUE(once.get_isStarted());
+    EXPECT_THROW(host->StartCoroutine(once), InvalidOperationError);
+    EXPECT_THROW(host->StartCoroutine(Routine()), ArgumentNullError);
+    host->StartCoroutine([](Routine again) -> Routine { co_yield again; }(once));
+    EXPECT_EQ(CallJournal::Take(), (Lines{"body of once"}));
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(
+        log[0].text,
+        "Host::Coroutine: InvalidOperationError: Routine: a routine already started cannot run nested (on "
+        "'Host')");
+}
+
+}  // namespace
+}  // namespace engine::runtimetest

@@ -1,0 +1,136 @@
+// Delayed calls: due in scaled time, once, cancelled like coroutines, unknown methods refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Exception.h"
+#include "engine/object/Reflector.h"
+#include "tests/engine/runtime/RuntimeKit.h"
+
+namespace engine::runtimetest {
+namespace {
+
+using Lines = std::vector<std::string>;
+using InvokeTest = testkit::WorldTest;
+
+class Launcher : public MonoBehaviour {
+    ENGINE_TYPE(Launcher, MonoBehaviour, "Test.Launcher")
+
+public:
+    void Fire() { CallJournal::Record(At("Fire")); }
+    void Reload() { CallJournal::Record(At("Reload")); }
+    void Jam() { throw InvalidOperationError("jammed"); }
+    void Aim(float angle) { (void)angle; }
+
+private:
+    static void Reflect(Reflector<Launcher>& v) {
+        v.method("Fire", &Launcher::Fire)
+            .method("Reload", &Launcher::Reload)
+            .method("Jam", &Launcher::Jam)
+            .method("Aim", &Launcher::Aim);
+    }
+};
+
+Ref<Launcher> MakeLauncher() {
+    return GameObject::Create("Turret")->AddComponent<Launcher>();
+}
+
+TEST_F(InvokeTest, ADelayedCallRunsOnceWhenItsScaledTimeIsDue) {
+    const struct {
+        const char* name;
+        float seconds;
+        float timeScale;
+        Lines expected;
+    } cases[] = {
+        {"a tenth of a second", 0.1f, 1.0f, {"Fire@2"}},
+        {"zero waits for the next frame", 0.0f, 1.0f, {"Fire@1"}},
+        {"a negative delay too", -1.0f, 1.0f, {"Fire@1"}},
+        {"half speed", 0.1f, 0.5f, {"Fire@4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Time::set_timeScale(c.timeScale);
+        Ref<Launcher> launcher = MakeLauncher();
+        launcher->Invoke("Fire", c.seconds);
+        EXPECT_TRUE(launcher->IsInvoking("Fire"));
+        EXPECT_FALSE(launcher->IsInvoking("Reload"));
+        world().RunFrames(8, 0.05);
+        EXPECT_EQ(CallJournal::Take(), c.expected);
+        EXPECT_FALSE(launcher->IsInvoking("Fire"));
+    }
+}
+
+TEST_F(InvokeTest, CallsComeInDueOrder) {
+    Ref<Launcher> launcher = MakeLauncher();
+    launcher->Invoke("Reload", 0.1f);
+    launcher->Invoke("Fire", 0.05f);
+    launcher->Invoke("Fire", 0.1f);
+    world().RunFrames(3, 0.05);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"Fire@1", "Reload@2", "Fire@2"}));
+}
+
+TEST_F(InvokeTest, CancellingAndDeactivationDropTheCalls) {
+    const struct {
+        const char* name;
+        void (*cancel)(Launcher&);
+        Lines expected;
+    } cases[] = {
+        {"one method", [](Launcher& l) { l.CancelInvoke("Fire"); }, {"Reload@2"}},
+        {"every method", [](Launcher& l) { l.CancelInvoke(); }, {}},
+        {"deactivation", [](Launcher& l) { l.get_gameObject()->SetActive(false); }, {}},
+        {"disabling does not", [](Launcher& l) { l.set_enabled(false); }, {"Fire@2", "Reload@2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Ref<Launcher> launcher = MakeLauncher();
+        launcher->Invoke("Fire", 0.1f);
+        launcher->Invoke("Reload", 0.1f);
+        world().RunFrame(0.05);
+        c.cancel(*launcher);
+        launcher->get_gameObject()->SetActive(true);
+        world().RunFrames(3, 0.05);
+        EXPECT_EQ(CallJournal::Take(), c.expected);
+    }
+}
+
+TEST_F(InvokeTest, BadCallsAreLoggedAndTheRestGoesOn) {
+    Ref<Launcher> launcher = MakeLauncher();
+    launcher->Invoke("Missing", 0.0f);
+    launcher->Invoke("Aim", 0.0f);  // takes a parameter
+    launcher->Invoke("Jam", 0.0f);
+    launcher->Invoke("Fire", 0.0f);
+    Ref<Launcher> asleep = MakeLauncher();
+    asleep->get_gameObject()->SetActive(false);
+    asleep->Invoke("Fire", 0.0f);
+    EXPECT_FALSE(asleep->IsInvoking("Fire"));
+    world().RunFrame(0.05);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"Fire@1"}));
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].kind, EngineLogKind::Error);
+    EXPECT_EQ(
+        log[0].text,
+        "MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Missing' (on 'Turret')");
+    EXPECT_EQ(log[1].text,
+              "MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Aim' (on 'Turret')");
+    EXPECT_EQ(log[2].kind, EngineLogKind::Warning);
+    EXPECT_EQ(log[2].text,
+              "MonoBehaviour::Invoke: 'Fire' not scheduled: the game object 'Turret' is inactive");
+    EXPECT_EQ(log[3].kind, EngineLogKind::Exception);
+    EXPECT_EQ(log[3].text, "Launcher::Jam: InvalidOperationError: jammed (on 'Turret')");
+}
+
+TEST_F(InvokeTest, DestroyingTheBehaviourCancelsItsCalls) {
+    Ref<Launcher> launcher = MakeLauncher();
+    launcher->Invoke("Fire", 0.1f);
+    Object::Destroy(launcher->get_gameObject());
+    world().RunFrames(4, 0.05);
+    EXPECT_TRUE(CallJournal::Take().empty());
+    EXPECT_EQ(world().get_player().get_coroutines().get_invokeCount(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::runtimetest
