@@ -11,6 +11,8 @@
 #include "engine/object/Lifecycle.h"
 #include "engine/object/Scene.h"
 #include "engine/runtime/Time.h"
+#include "engine/system/Application.h"
+#include "engine/system/Screen.h"
 
 namespace engine {
 namespace {
@@ -74,6 +76,7 @@ bool Player::RunFrame(const FrameInput& input) {
 
     Time::BeginFrame(Time::SecondsToMicros(input.realDelta));
     Lifecycle::set_destroyClock(Time::get_timeMicros());
+    screenChanged_ = Screen::ApplyPending();
     RunHooks(FramePhase::Begin);
     RunHooks(FramePhase::Platform);
     RunHooks(FramePhase::Input);
@@ -104,7 +107,7 @@ bool Player::RunFrame(const FrameInput& input) {
     Lifecycle::FreeDestroyedObjects();
     RunHooks(FramePhase::Pacing);
 
-    if (quitRequested_) {
+    if (quitRequested_ || Application::IsQuitRequested()) {
         Quit();
     }
     return !hasQuit_;
@@ -153,6 +156,7 @@ void Player::Quit() {
 }
 
 void Player::SendApplicationFocus(bool hasFocus) {
+    Application::set_isFocused(hasFocus);
     for (const Ref<MonoBehaviour>& handle : BehavioursInSceneOrder()) {
         MonoBehaviour* behaviour = handle.Get();
         if (behaviour != nullptr && behaviour->get_isLive()) {

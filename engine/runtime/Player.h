@@ -15,7 +15,7 @@ namespace engine {
 
 /// The phases of one frame, in order.
 enum class FramePhase : int32_t {
-    Begin = 1,       // frame count, time; then hooks (clocks, screen requests)
+    Begin = 1,       // frame count, time, pending screen requests; then hooks
     Platform = 2,    // window and device events (focus, minimise, quit)
     Input = 3,       // devices take this frame's values
     Scenes = 4,      // due scene activations and unloads
@@ -59,12 +59,14 @@ public:
     /// Runs one frame. Returns false once the loop has ended (quit): then it does nothing. Raises
     /// `InvalidOperationError` when called from inside a frame.
     bool RunFrame(const FrameInput& input);
-    /// Ends the loop after the current frame (or after the next one, between frames).
+    /// Ends the loop after the current frame (or after the next one, between frames); `Application::Quit`
+    /// does the same.
     void RequestQuit() noexcept { quitRequested_ = true; }
     /// True once the quit ran: `OnApplicationQuit`, then every object destroyed.
     bool get_hasQuit() const noexcept { return hasQuit_; }
 
-    /// `OnApplicationFocus(hasFocus)` on the live behaviours, in scene order.
+    /// Sets `Application.isFocused`, then `OnApplicationFocus(hasFocus)` on the live behaviours, in scene
+    /// order.
     void SendApplicationFocus(bool hasFocus);
     /// `OnApplicationPause(paused)` on the live behaviours, in scene order.
     void SendApplicationPause(bool paused);
@@ -76,6 +78,8 @@ public:
     /// Removes a hook (also from inside a phase: it does not run afterwards); false when unknown.
     bool RemovePhaseHook(HookId id);
 
+    /// True when this frame's start applied a screen request (the window host resizes).
+    bool get_screenChanged() const noexcept { return screenChanged_; }
     /// Fixed steps the last frame ran.
     int32_t get_lastFixedStepCount() const noexcept { return lastFixedSteps_; }
     CoroutineScheduler& get_coroutines() noexcept { return coroutines_; }
@@ -103,6 +107,7 @@ private:
     int64_t accumulator_ = 0;
     int32_t lastFixedSteps_ = 0;
     bool inFrame_ = false;
+    bool screenChanged_ = false;
     bool quitRequested_ = false;
     bool hasQuit_ = false;
 };

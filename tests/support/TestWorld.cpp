@@ -1,8 +1,9 @@
-// The headless test world and its fixture.
+// The headless test world.
 #include "tests/support/TestWorld.h"
 
 #include <utility>
 
+#include "engine/base/LogType.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/object/Scene.h"
@@ -10,11 +11,38 @@
 
 namespace testkit {
 
-TestWorld::TestWorld() : player_(std::make_unique<engine::Player>()) {}
+TestWorld::TestWorld() {
+    engine::StaticsRegistry::ResetAll();
+    CallJournal::Clear();
+    clockSource_ = std::make_unique<engine::Clock::ScopedSource>(clock_);
+    log_ = std::make_unique<engine::test::LogCapture>();
+    player_ = std::make_unique<engine::Player>();
+}
 
-TestWorld::~TestWorld() = default;
+TestWorld::~TestWorld() {
+    player_.reset();
+    log_.reset();
+    engine::Lifecycle::Reset();
+    CallJournal::Clear();
+    clockSource_.reset();
+}
+
+std::vector<std::string> TestWorld::TakeLog() {
+    const std::vector<engine::LogEntry> entries = log_->get_Entries();
+    for (engine::LogType type : {engine::LogType::Error, engine::LogType::Assert, engine::LogType::Warning,
+                                 engine::LogType::Log, engine::LogType::Exception}) {
+        log_->Expect(type, "");
+    }
+    std::vector<std::string> lines;
+    for (size_t i = logTaken_; i < entries.size(); ++i) {
+        lines.push_back(engine::EnumName(entries[i].type) + ": " + entries[i].condition);
+    }
+    logTaken_ = entries.size();
+    return lines;
+}
 
 bool TestWorld::RunFrame(double dt, std::optional<int32_t> ticks) {
+    clock_.Advance(engine::Time::SecondsToMicros(dt));
     engine::FrameInput input;
     input.realDelta = dt;
     input.fixedSteps = ticks.has_value() ? ticks : ticksPerFrame_;
@@ -45,22 +73,6 @@ ObjectTree TestWorld::LoadScene(std::string name, std::string_view spec,
     engine::Lifecycle::RunActivationBatch(tree.get_roots());
     engine::Time::MarkLevelLoaded();
     return tree;
-}
-
-void WorldTest::SetUp() {
-    engine::StaticsRegistry::ResetAll();
-    ObjectWorldTest::SetUp();
-    world_ = std::make_unique<TestWorld>();
-}
-
-void WorldTest::TearDown() {
-    world_.reset();
-    ObjectWorldTest::TearDown();
-}
-
-void WorldTest::RestartWorld() {
-    WorldTest::TearDown();
-    WorldTest::SetUp();
 }
 
 }  // namespace testkit

@@ -9,22 +9,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/base/Clock.h"
+#include "engine/base/ScriptedClock.h"
 #include "engine/runtime/Player.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ObjectBuilders.h"
 
 namespace testkit {
 
-/// A player with nothing but the frame loop (no window, input, audio or rendering). Make it on clean
-/// statics (`WorldTest` does), before any script behaviour goes live.
+/// A player with nothing but the frame loop (no window, input, audio or rendering), on a scripted clock,
+/// with the log captured. One at a time.
 class TestWorld {
 public:
+    /// Resets every registered static (objects, scenes, settings, time ...), clears the call journal,
+    /// then installs the scripted clock, the log capture and a new player.
     TestWorld();
+    /// Destroys the player (remaining coroutine frames go), ends the log capture (unclaimed Error,
+    /// Assert and Exception entries fail the test), drops every object and puts the system clock back.
     ~TestWorld();
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;
 
     engine::Player& get_player() { return *player_; }
+    /// Advanced by each frame's delta before the frame runs.
+    engine::ScriptedClock& get_clock() { return clock_; }
+    /// Claim expected entries with `Expect`.
+    engine::test::LogCapture& get_log() { return *log_; }
+    /// The entries logged since the last call, as "<Type>: <condition>", claiming every entry so far.
+    std::vector<std::string> TakeLog();
 
     /// Runs one frame of `dt` real seconds with `ticks` fixed steps (unset: the ticks-per-frame setting,
     /// else as many as the accumulated time gives). False once the player has quit.
@@ -41,20 +55,26 @@ public:
                          const std::function<void(const ObjectTree&)>& populate = {});
 
 private:
+    engine::ScriptedClock clock_;
+    std::unique_ptr<engine::Clock::ScopedSource> clockSource_;
+    std::unique_ptr<engine::test::LogCapture> log_;
     std::unique_ptr<engine::Player> player_;
     std::optional<int32_t> ticksPerFrame_;
+    size_t logTaken_ = 0;
 };
 
-/// A fresh process state (statics reset, clean object world, engine lines captured) and a `TestWorld`
-/// per test; lines not taken with `TakeLog` fail the test.
-class WorldTest : public ObjectWorldTest {
+/// A `TestWorld` per test.
+class WorldTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override { world_ = std::make_unique<TestWorld>(); }
+    void TearDown() override { world_.reset(); }
     TestWorld& world() { return *world_; }
-    /// Starts over as a new test would (for tables of cases that each need a fresh world); fails the test
-    /// on lines not taken so far.
-    void RestartWorld();
+    std::vector<std::string> TakeLog() { return world_->TakeLog(); }
+    /// Starts over as a new test would, for tables of cases that each need a fresh world.
+    void RestartWorld() {
+        world_.reset();
+        world_ = std::make_unique<TestWorld>();
+    }
 
 private:
     std::unique_ptr<TestWorld> world_;

@@ -64,6 +64,17 @@ public:
     }
 };
 
+// Keeps only the entries containing `part`.
+Lines Only(const Lines& lines, const std::string& part) {
+    Lines kept;
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
 Ref<Host> MakeHost(const std::string& name) {
     return GameObject::Create(name)->AddComponent<Host>();
 }
@@ -207,6 +218,29 @@ TEST_F(CoroutineTest, EachWaitResumesOnItsFrame) {
         world().RunFrames(12, 0.1);
         EXPECT_EQ(CallJournal::Take(), c.expected);
     }
+}
+
+TEST_F(CoroutineTest, WaitsYieldedDuringAFrameNeverEndInIt) {
+    Ref<Scripted> host = GameObject::Create("Host")->AddComponent<Scripted>();
+    host->StartCoroutine([]() -> Routine {
+        co_yield WaitForFixedUpdate();
+        CallJournal::Record(At("after the step"));
+        co_yield nullptr;
+        CallJournal::Record(At("then the next frame"));
+    }());
+    host->onUpdate = [](Scripted& self) {
+        self.onUpdate = nullptr;
+        self.StartCoroutine(Repeat("from Update", 1, nullptr));
+        self.StartCoroutine(Repeat("zero seconds from Update", 1, WaitForSeconds(0.0f)));
+        self.StartCoroutine(
+            Repeat("custom from Update", 1, WaitUntil([] { return Time::get_frameCount() >= 1; })));
+    };
+    CallJournal::Clear();
+    world().RunFrames(2, 0.02, 1);
+    EXPECT_EQ(Only(CallJournal::Take(), "@"),
+              (Lines{"after the step@1", "from Update@1", "zero seconds from Update@1",
+                     "custom from Update@1", "custom from Update@1", "then the next frame@2", "from Update@2",
+                     "zero seconds from Update@2"}));
 }
 
 TEST_F(CoroutineTest, ACustomWaitIsAskedOncePerFrameWhateverTheTicks) {
@@ -386,13 +420,8 @@ TEST_F(CoroutineTest, StartingOnAnInactiveObjectLogsAndGivesNull) {
     const Coroutine handle = host->StartCoroutine(Unstarted("inactive"));
     EXPECT_FALSE(handle);
     EXPECT_TRUE(handle == nullptr);
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, EngineLogKind::Error);
-    EXPECT_EQ(log[0].text,
-              "MonoBehaviour::StartCoroutine: the coroutine couldn't be started because the game object "
-              "'Sleeper' is "
-              "inactive");
+    EXPECT_EQ(TakeLog(), (Lines{"Error: MonoBehaviour::StartCoroutine: the coroutine couldn't be started "
+                                "because the game object 'Sleeper' is inactive"}));
     world().RunFrame(0.02);
     EXPECT_TRUE(CallJournal::Take().empty());
 }
@@ -421,11 +450,9 @@ TEST_F(CoroutineTest, AFailingRoutineEndsAloneAndIsLogged) {
     EXPECT_EQ(journal, (Lines{"~at once", "survivor begins@0", "Crate.Scripted.Start",
                               "Crate.Scripted.Update", "~failing", "survivor@1", "Crate.Scripted.LateUpdate",
                               "Crate.Scripted.Update", "survivor@2", "Crate.Scripted.LateUpdate"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].kind, EngineLogKind::Exception);
-    EXPECT_EQ(log[0].text, "Scripted::Coroutine: InvalidOperationError: boom in at once (on 'Crate')");
-    EXPECT_EQ(log[1].text, "Scripted::Coroutine: InvalidOperationError: boom in failing (on 'Crate')");
+    EXPECT_EQ(TakeLog(),
+              (Lines{"Exception: Scripted::Coroutine: InvalidOperationError: boom in at once (on 'Crate')",
+                     "Exception: Scripted::Coroutine: InvalidOperationError: boom in failing (on 'Crate')"}));
 }
 
 TEST_F(CoroutineTest, AFailingWaitEndsItsRoutine) {
@@ -439,9 +466,8 @@ TEST_F(CoroutineTest, AFailingWaitEndsItsRoutine) {
     world().RunFrames(3, 0.02);
     EXPECT_EQ(wait->calls, 2);
     EXPECT_EQ(CallJournal::Take(), (Lines{"~waiting"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, "Host::Coroutine: InvalidOperationError: wait broke (on 'Host')");
+    EXPECT_EQ(TakeLog(),
+              (Lines{"Exception: Host::Coroutine: InvalidOperationError: wait broke (on 'Host')"}));
 }
 
 TEST_F(CoroutineTest, AnOperationResumesItsRoutineInTheFrameItIsDone) {
@@ -470,12 +496,9 @@ TEST_F(CoroutineTest, RoutinesStartOnceAndOnlyInStartCoroutine) {
     EXPECT_THROW(host->StartCoroutine(Routine()), ArgumentNullError);
     host->StartCoroutine([](Routine again) -> Routine { co_yield again; }(once));
     EXPECT_EQ(CallJournal::Take(), (Lines{"body of once"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(
-        log[0].text,
-        "Host::Coroutine: InvalidOperationError: Routine: a routine already started cannot run nested (on "
-        "'Host')");
+    EXPECT_EQ(TakeLog(),
+              (Lines{"Exception: Host::Coroutine: InvalidOperationError: Routine: a routine already "
+                     "started cannot run nested (on 'Host')"}));
 }
 
 }  // namespace

@@ -108,19 +108,14 @@ TEST_F(InvokeTest, BadCallsAreLoggedAndTheRestGoesOn) {
     EXPECT_FALSE(asleep->IsInvoking("Fire"));
     world().RunFrame(0.05);
     EXPECT_EQ(CallJournal::Take(), (Lines{"Fire@1"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].kind, EngineLogKind::Error);
     EXPECT_EQ(
-        log[0].text,
-        "MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Missing' (on 'Turret')");
-    EXPECT_EQ(log[1].text,
-              "MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Aim' (on 'Turret')");
-    EXPECT_EQ(log[2].kind, EngineLogKind::Warning);
-    EXPECT_EQ(log[2].text,
-              "MonoBehaviour::Invoke: 'Fire' not scheduled: the game object 'Turret' is inactive");
-    EXPECT_EQ(log[3].kind, EngineLogKind::Exception);
-    EXPECT_EQ(log[3].text, "Launcher::Jam: InvalidOperationError: jammed (on 'Turret')");
+        TakeLog(),
+        (Lines{"Error: MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Missing' "
+               "(on 'Turret')",
+               "Error: MonoBehaviour::Invoke: 'Launcher' has no registered parameterless method 'Aim' (on "
+               "'Turret')",
+               "Warning: MonoBehaviour::Invoke: 'Fire' not scheduled: the game object 'Turret' is inactive",
+               "Exception: Launcher::Jam: InvalidOperationError: jammed (on 'Turret')"}));
 }
 
 TEST_F(InvokeTest, DestroyingTheBehaviourCancelsItsCalls) {

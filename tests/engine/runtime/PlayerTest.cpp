@@ -9,6 +9,8 @@
 
 #include "engine/base/Exception.h"
 #include "engine/object/ProjectSettings.h"
+#include "engine/system/Application.h"
+#include "engine/system/Screen.h"
 #include "tests/engine/runtime/RuntimeKit.h"
 
 namespace engine::runtimetest {
@@ -140,12 +142,9 @@ TEST_F(PlayerTest, AThrowingCallbackIsLoggedAndTheOthersGoOn) {
               (Lines{"Bad.Faulty.Update", "Good.Scripted.Update", "Bad.Faulty.LateUpdate",
                      "Good.Scripted.LateUpdate", "Bad.Faulty.Update", "Good.Scripted.Update",
                      "Bad.Faulty.LateUpdate", "Good.Scripted.LateUpdate"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].text, "Faulty::Awake: InvalidOperationError: no start-up (on 'Bad')");
-    EXPECT_EQ(log[1].text, "Faulty::Update: ArgumentError: bad frame (on 'Bad')");
-    EXPECT_EQ(log[1].kind, EngineLogKind::Exception);
-    EXPECT_EQ(log[2].text, log[1].text);
+    EXPECT_EQ(TakeLog(), (Lines{"Exception: Faulty::Awake: InvalidOperationError: no start-up (on 'Bad')",
+                                "Exception: Faulty::Update: ArgumentError: bad frame (on 'Bad')",
+                                "Exception: Faulty::Update: ArgumentError: bad frame (on 'Bad')"}));
 }
 
 TEST_F(PlayerTest, DestroyInUpdateKeepsTheObjectUntilTheDestroyPhase) {
@@ -254,6 +253,34 @@ TEST_F(PlayerTest, QuitSendsTheMessageInSceneOrderThenDestroysAllAfterTheFrame) 
     EXPECT_EQ(Time::get_frameCount(), 2);
 }
 
+TEST_F(PlayerTest, ApplicationQuitEndsTheLoopAfterTheFrame) {
+    Ref<Scripted> quitter = GameObject::Create("Quitter")->AddComponent<Scripted>();
+    quitter->onUpdate = [](Scripted&) { Application::Quit(); };
+    CallJournal::Clear();
+    EXPECT_EQ(world().RunFrames(3, 0.02, 0), 1);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"Quitter.Scripted.Start", "Quitter.Scripted.Update",
+                                          "Quitter.Scripted.LateUpdate", "Quitter.Scripted.OnApplicationQuit",
+                                          "Quitter.Scripted.OnDisable", "Quitter.Scripted.OnDestroy"}));
+}
+
+TEST_F(PlayerTest, ScreenRequestsApplyAtTheNextFrameStart) {
+    Ref<Scripted> asker = GameObject::Create("Asker")->AddComponent<Scripted>();
+    int32_t widthInLateUpdate = 0;
+    asker->onUpdate = [](Scripted& self) {
+        Screen::SetResolution(800, 600, false);
+        self.onUpdate = nullptr;
+    };
+    asker->onLateUpdate = [&](Scripted&) { widthInLateUpdate = Screen::get_width(); };
+    world().RunFrame(0.02, 0);
+    EXPECT_EQ(widthInLateUpdate, 1280);
+    EXPECT_FALSE(world().get_player().get_screenChanged());
+    world().RunFrame(0.02, 0);
+    EXPECT_EQ(widthInLateUpdate, 800);
+    EXPECT_TRUE(world().get_player().get_screenChanged());
+    world().RunFrame(0.02, 0);
+    EXPECT_FALSE(world().get_player().get_screenChanged());
+}
+
 TEST_F(PlayerTest, FocusAndPauseReachTheLiveBehavioursInSceneOrder) {
     world().LoadScene("Main", "A -Off B", [](const testkit::ObjectTree& t) {
         t.Add<Scripted>("A");
@@ -263,6 +290,7 @@ TEST_F(PlayerTest, FocusAndPauseReachTheLiveBehavioursInSceneOrder) {
     });
     CallJournal::Clear();
     world().get_player().SendApplicationFocus(false);
+    EXPECT_FALSE(Application::get_isFocused());
     world().get_player().SendApplicationPause(true);
     EXPECT_EQ(CallJournal::Take(),
               (Lines{"A.Scripted.OnApplicationFocus(False)", "B.Scripted.OnApplicationFocus(False)",
@@ -343,10 +371,8 @@ TEST_F(PlayerTest, HooksRunByOrderAndSurviveFailuresAndRemovals) {
         FramePhase::Update, "first", [] { CallJournal::Record("first"); }, -1);
     world().RunFrames(2, 0.02, 0);
     EXPECT_EQ(CallJournal::Take(), (Lines{"first", "remover", "second", "first", "remover", "second"}));
-    const std::vector<testkit::LoggedLine> log = TakeLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].kind, EngineLogKind::Exception);
-    EXPECT_EQ(log[0].text, "Test::Thrower: InvalidOperationError: hook failed");
+    EXPECT_EQ(TakeLog(), (Lines{"Exception: Test::Thrower: InvalidOperationError: hook failed",
+                                "Exception: Test::Thrower: InvalidOperationError: hook failed"}));
     EXPECT_FALSE(player.RemovePhaseHook(later));
     EXPECT_THROW(player.AddPhaseHook(FramePhase::Begin, "null", nullptr), ArgumentNullError);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Exception.h"
 #include "tests/engine/runtime/RuntimeKit.h"
 
@@ -105,6 +106,7 @@ TEST_F(TimeTest, ALongFrameIsCappedButRealTimeCountsAll) {
     EXPECT_EQ(Time::get_timeMicros(), 333'300);
     EXPECT_EQ(Time::get_realtimeMicros(), 1'000'000);
     EXPECT_FLOAT_EQ(Time::get_realtimeSinceStartup(), 1.0f);
+    EXPECT_EQ(Clock::MonotonicMicros(), 1'000'000);  // the test world's clock moves with the frames
     Time::set_maxDeltaTime(0.1f);
     world().RunFrame(1.0);
     EXPECT_EQ(world().get_player().get_lastFixedStepCount(), 5);  // 0.0133 left over plus 0.1
