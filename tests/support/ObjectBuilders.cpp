@@ -24,17 +24,17 @@ void CaptureLine(engine::EngineLogKind kind, const std::string& line) {
     CapturedLines().push_back({kind, line});
 }
 
-class SpecParser {
+class TreeTextParser {
 public:
-    SpecParser(std::string_view spec,
-               std::map<std::string, engine::Ref<engine::GameObject>, std::less<>>& byName,
-               std::vector<engine::Ref<engine::GameObject>>& roots)
-        : spec_(spec), byName_(byName), roots_(roots) {}
+    TreeTextParser(std::string_view layout,
+                   std::map<std::string, engine::Ref<engine::GameObject>, std::less<>>& byName,
+                   std::vector<engine::Ref<engine::GameObject>>& roots)
+        : text_(layout), byName_(byName), roots_(roots) {}
 
     void Parse() {
         ParseList(engine::Ref<engine::GameObject>());
         SkipBlanks();
-        if (at_ != spec_.size()) {
+        if (at_ != text_.size()) {
             Fail("unexpected text");
         }
     }
@@ -43,7 +43,7 @@ private:
     void ParseList(const engine::Ref<engine::GameObject>& parent) {
         while (true) {
             SkipBlanks();
-            if (at_ == spec_.size() || spec_[at_] == ')') {
+            if (at_ == text_.size() || text_[at_] == ')') {
                 return;
             }
             ParseItem(parent);
@@ -52,19 +52,19 @@ private:
 
     void ParseItem(const engine::Ref<engine::GameObject>& parent) {
         bool inactive = false;
-        if (spec_[at_] == '-') {
+        if (text_[at_] == '-') {
             inactive = true;
             ++at_;
         }
         const size_t start = at_;
-        while (at_ < spec_.size() && (std::isalnum(static_cast<unsigned char>(spec_[at_])) != 0 ||
-                                      spec_[at_] == '_' || spec_[at_] == '.')) {
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) != 0 ||
+                                      text_[at_] == '_' || text_[at_] == '.')) {
             ++at_;
         }
         if (at_ == start) {
             Fail("expected a name");
         }
-        const std::string name(spec_.substr(start, at_ - start));
+        const std::string name(text_.substr(start, at_ - start));
         if (byName_.count(name) != 0) {
             Fail("repeated name " + name);
         }
@@ -76,11 +76,11 @@ private:
         }
         byName_.emplace(name, object);
         SkipBlanks();
-        if (at_ < spec_.size() && spec_[at_] == '(') {
+        if (at_ < text_.size() && text_[at_] == '(') {
             ++at_;
             ParseList(object);
             SkipBlanks();
-            if (at_ == spec_.size() || spec_[at_] != ')') {
+            if (at_ == text_.size() || text_[at_] != ')') {
                 Fail("expected ')'");
             }
             ++at_;
@@ -91,17 +91,17 @@ private:
     }
 
     void SkipBlanks() {
-        while (at_ < spec_.size() && spec_[at_] == ' ') {
+        while (at_ < text_.size() && text_[at_] == ' ') {
             ++at_;
         }
     }
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw std::invalid_argument("BuildTree: " + what + " at " + std::to_string(at_) + " in '" +
-                                    std::string(spec_) + "'");
+                                    std::string(text_) + "'");
     }
 
-    std::string_view spec_;
+    std::string_view text_;
     size_t at_ = 0;
     std::map<std::string, engine::Ref<engine::GameObject>, std::less<>>& byName_;
     std::vector<engine::Ref<engine::GameObject>>& roots_;
@@ -118,9 +118,9 @@ engine::Ref<engine::GameObject> ObjectTree::operator[](std::string_view name) co
     return found->second;
 }
 
-ObjectTree BuildTree(std::string_view spec) {
+ObjectTree BuildTree(std::string_view layout) {
     ObjectTree tree;
-    SpecParser(spec, tree.byName_, tree.roots_).Parse();
+    TreeTextParser(layout, tree.byName_, tree.roots_).Parse();
     return tree;
 }
 

@@ -21,7 +21,7 @@ class ObjectTree {
 public:
     /// The object named `name`; fails the test when there is none.
     engine::Ref<engine::GameObject> operator[](std::string_view name) const;
-    /// Roots in spec order.
+    /// Roots in layout order.
     const std::vector<engine::Ref<engine::GameObject>>& get_roots() const { return roots_; }
     /// Adds a T to object `name` and returns it.
     template <typename T>
@@ -30,16 +30,16 @@ public:
     }
 
 private:
-    friend ObjectTree BuildTree(std::string_view spec);
+    friend ObjectTree BuildTree(std::string_view layout);
 
     std::map<std::string, engine::Ref<engine::GameObject>, std::less<>> byName_;
     std::vector<engine::Ref<engine::GameObject>> roots_;
 };
 
-/// Builds game objects from a spec such as "Root(A(A1 -A2(A21)) B) Other": names are separated by blanks,
+/// Builds game objects from a layout such as "Root(A(A1 -A2(A21)) B) Other": names are separated by blanks,
 /// children follow in parentheses, a leading '-' makes the object inactive itself. Objects are roots of
-/// the active scene; names must be unique. Raises `std::invalid_argument` on a malformed spec.
-ObjectTree BuildTree(std::string_view spec);
+/// the active scene; names must be unique. Raises `std::invalid_argument` on a malformed layout.
+ObjectTree BuildTree(std::string_view layout);
 
 /// The callbacks recorded by journal behaviours, in call order, as "<object>.<label>.<callback>" (the
 /// label defaults to the class name).

@@ -58,14 +58,14 @@ int32_t TestWorld::RunFrames(int32_t count, double dt, std::optional<int32_t> ti
     return run;
 }
 
-ObjectTree TestWorld::LoadScene(std::string name, std::string_view spec,
+ObjectTree TestWorld::LoadScene(std::string name, std::string_view layout,
                                 const std::function<void(const ObjectTree&)>& populate) {
     const engine::Scene scene = engine::SceneList::Create(std::move(name));
     engine::SceneList::set_activeScene(scene);
     ObjectTree tree;
     {
         engine::ActivationSuspension building;
-        tree = BuildTree(spec);
+        tree = BuildTree(layout);
         if (populate) {
             populate(tree);
         }

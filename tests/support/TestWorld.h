@@ -48,10 +48,10 @@ public:
     /// Fixed steps forced on every frame that does not say otherwise (unset: from the accumulator).
     void set_ticksPerFrame(std::optional<int32_t> value) { ticksPerFrame_ = value; }
 
-    /// Builds a scene as a loader does: a new scene, made active; the objects of `spec` (`BuildTree`
+    /// Builds a scene as a loader does: a new scene, made active; the objects of `layout` (`BuildTree`
     /// syntax) made while nothing goes live; `populate` adds their components; then one activation batch
     /// over the roots, and `timeSinceLevelLoad` restarts.
-    ObjectTree LoadScene(std::string name, std::string_view spec,
+    ObjectTree LoadScene(std::string name, std::string_view layout,
                          const std::function<void(const ObjectTree&)>& populate = {});
 
 private:
