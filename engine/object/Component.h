@@ -58,6 +58,10 @@ protected:
     Component() = default;
     /// Whether the component counts as enabled for `OnEnable`/`OnDisable` (always, unless a Behaviour).
     virtual bool IsEnabledSelf() const noexcept { return true; }
+    /// Engine components that keep state across a deactivation (animators, audio sources) drop it here:
+    /// called on every awake component, enabled or not, whose object leaves the active hierarchy, after
+    /// its `OnDisable`; a catch boundary. Not called on destruction.
+    virtual void OnLeftActiveHierarchy() {}
 
 private:
     friend class GameObject;

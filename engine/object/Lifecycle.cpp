@@ -191,6 +191,11 @@ void Lifecycle::LeftActiveHierarchy(GameObject& root) {
                 observer->BehaviourDeactivated(*behaviour);
             }
         }
+        component = handle.Get();
+        if (component != nullptr && component->awakeCalled_ && !component->destroying_ &&
+            !component->gameObject_->activeInHierarchy_) {
+            CallGuarded(*component, "OnLeftActiveHierarchy", [&] { component->OnLeftActiveHierarchy(); });
+        }
     }
 }
 

@@ -75,6 +75,14 @@ public:
     }
 };
 
+// Hears that its object left the active hierarchy (what engine components reset on).
+class Resettable : public JournalBehaviour {
+    ENGINE_TYPE(Resettable, JournalBehaviour, "Test.Resettable")
+
+protected:
+    void OnLeftActiveHierarchy() override { Note("LeftActiveHierarchy"); }
+};
+
 struct RecordingObserver : LifecycleObserver {
     Lines events;
     void BehaviourEnabled(MonoBehaviour& b, bool first) override {
@@ -158,6 +166,28 @@ TEST_F(LifecycleTest, AddComponentAndEnabledSwitchesCallAtOnce) {
     EXPECT_FALSE(dormant->get_isActiveAndEnabled());
     tree["Off"]->SetActive(true);
     EXPECT_EQ(CallJournal::Take(), (Lines{"Off.Plain.Awake", "Off.Plain.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, LeavingTheActiveHierarchyReachesAwakeComponentsEnabledOrNot) {
+    testkit::ObjectTree tree = testkit::BuildTree("P(On Off -Asleep)");
+    tree.Add<Resettable>("On");
+    tree.Add<Resettable>("Off")->set_enabled(false);
+    tree.Add<Resettable>("Asleep");  // never awake: nothing to drop
+    CallJournal::Clear();
+
+    tree["Off"]->GetComponent<Resettable>()->set_enabled(true);
+    tree["Off"]->GetComponent<Resettable>()->set_enabled(false);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"Off.Resettable.OnEnable", "Off.Resettable.OnDisable"}));
+
+    tree["P"]->SetActive(false);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"On.Resettable.OnDisable", "On.Resettable.LeftActiveHierarchy",
+                                          "Off.Resettable.LeftActiveHierarchy"}));
+    tree["P"]->SetActive(true);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"On.Resettable.OnEnable"}));
+
+    Object::DestroyImmediate(tree["P"]);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"On.Resettable.OnDisable", "On.Resettable.OnDestroy", "Off.Resettable.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, ReparentingAcrossActivityRunsTheCallbacks) {
