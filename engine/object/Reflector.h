@@ -136,7 +136,14 @@ struct FieldTypeTraits<Ref<T>> {
         static const RefOps ops{
             &T::StaticType,
             [](const void* value) { return static_cast<const Ref<T>*>(value)->get_id(); },
-            [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; },
+            [](const Object& object) {
+                if constexpr (std::is_base_of_v<T, Object>) {
+                    (void)object;  // every object is one
+                    return true;
+                } else {
+                    return dynamic_cast<const T*>(&object) != nullptr;
+                }
+            },
             [](void* value, ObjectId id) { *static_cast<Ref<T>*>(value) = Ref<Object>(id).template As<T>(); },
         };
         static const FieldType type{FieldKind::ObjectRef, nullptr, &ops};

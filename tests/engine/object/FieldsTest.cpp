@@ -109,6 +109,7 @@ public:
     Ref<GameObject> target;
     Ref<Transform> anchor;
     Ref<Sheet> sheet;
+    Ref<Object> anything;
     Phase phase;
     std::vector<Phase> phases;
     std::vector<int32_t> numbers;
@@ -136,6 +137,7 @@ public:
             .field("target", &Everything::target)
             .field("anchor", &Everything::anchor)
             .field("sheet", &Everything::sheet)
+            .field("anything", &Everything::anything)
             .field("phase", &Everything::phase)
             .field("phases", &Everything::phases)
             .field("numbers", &Everything::numbers)
@@ -477,6 +479,8 @@ TEST_F(FieldsTest, BinderGivesTypedAccessToAnimatableFields) {
 
     EXPECT_THROW(FieldBinder::Bind(type, "count")->SetFloat(*subject, 1.0f), InvalidCastError);
     EXPECT_THROW(FieldBinder::Bind(type, "target")->SetObject(*subject, panel), InvalidCastError);
+    FieldBinder::Bind(type, "anything")->SetObject(*subject, panel);  // a plain object field takes any object
+    EXPECT_TRUE(subject->anything == panel);
     const auto listed = FieldBinder::Bind(type, "phases[1].repeat");
     EXPECT_THROW(listed->SetInt(*subject, 2), IndexOutOfRangeError);
     subject->phases.resize(2);
