@@ -1,0 +1,420 @@
+// Animator::Update: pending plays, time, events, transitions and state callbacks, layer by layer.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/base/Exception.h"
+#include "engine/object/CallbackGuard.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Messages.h"
+
+namespace engine {
+namespace {
+
+// A step spanning more loop cycles than this fires the events of the cycles nearest its end only, so a
+// huge step over a tiny clip cannot stall the frame.
+constexpr int64_t kMaxEventCycles = 10000;
+
+}  // namespace
+
+bool Animator::Alive() const {
+    return ObjectTable::Find(GetObjectId()) == this && generation_ == updateGeneration_;
+}
+
+void Animator::Update(float deltaTime) {
+    if (!get_isInitialized()) {
+        return;
+    }
+    EnsureBuilt();
+    if (updating_) {
+        EngineLog(EngineLogKind::Warning, "Animator::Update: called from inside the update of '" +
+                                              get_gameObject()->get_name() + "'; ignored");
+        return;
+    }
+    updating_ = true;
+    // A callback may destroy the animator; its memory lasts until the frame's end, so this still runs.
+    struct UpdateGuard {
+        bool& flag;
+        ~UpdateGuard() { flag = false; }
+    } guard{updating_};
+    updateGeneration_ = generation_;
+    float step = deltaTime * speed_;
+    if (!std::isfinite(step)) {
+        step = 0.0f;
+    }
+    for (size_t layer = 0; layer < layers_.size(); ++layer) {
+        if (!StepLayer(static_cast<int32_t>(layer), step)) {
+            return;
+        }
+    }
+    Sample();
+}
+
+bool Animator::StepLayer(int32_t layer, float step) {
+    const auto at = static_cast<size_t>(layer);
+    if (!ApplyPending(layer)) {
+        return false;
+    }
+    if (layers_[at].current < 0) {
+        return true;
+    }
+    if (!layers_[at].entered) {
+        layers_[at].entered = true;
+        layers_[at].fromStart = true;
+        if (!CallBehaviours(layer, layers_[at].current, layers_[at].time, StateCallback::Enter)) {
+            return false;
+        }
+    }
+
+    LayerRuntime& runtime = layers_[at];
+    const int32_t current = runtime.current;
+    const float from = runtime.time;
+    runtime.time = from + step * StateSpeed(layer, current);
+    const float to = runtime.time;
+    const bool fromStart = runtime.fromStart;
+    runtime.fromStart = false;
+    const int32_t next = runtime.next;
+    const float nextFrom = runtime.nextTime;
+    bool nextFromStart = false;
+    if (next >= 0) {
+        runtime.nextTime = nextFrom + step * StateSpeed(layer, next);
+        runtime.blendElapsed += std::fabs(step);
+        nextFromStart = runtime.nextFromStart;
+        runtime.nextFromStart = false;
+    }
+    const float nextTo = runtime.nextTime;
+
+    if (!FireEvents(layer, current, from, to, fromStart)) {
+        return false;
+    }
+    if (next >= 0 && !FireEvents(layer, next, nextFrom, nextTo, nextFromStart)) {
+        return false;
+    }
+    if (!TakeTransition(layer)) {
+        return false;
+    }
+    const LayerRuntime& after = layers_[at];
+    const int32_t active = after.current;
+    const int32_t blending = after.next;
+    const float activeTime = after.time;
+    const float blendingTime = after.nextTime;
+    if (!CallBehaviours(layer, active, activeTime, StateCallback::Update)) {
+        return false;
+    }
+    return blending < 0 || CallBehaviours(layer, blending, blendingTime, StateCallback::Update);
+}
+
+bool Animator::ApplyPending(int32_t layer) {
+    LayerRuntime& runtime = layers_[static_cast<size_t>(layer)];
+    if (!runtime.hasPending) {
+        return true;
+    }
+    runtime.hasPending = false;
+    const int32_t target = runtime.pendingState;
+    const bool timed = std::isfinite(runtime.pendingTime);
+    const float start = timed ? runtime.pendingTime * ClipLength(layer, target) : 0.0f;
+    const float fade = runtime.pendingFade;
+
+    if (!runtime.entered) {
+        // Nothing entered yet: the target is what this update enters.
+        runtime.current = target;
+        runtime.time = start;
+        runtime.next = -1;
+        return true;
+    }
+    if (fade > 0.0f && target != runtime.current) {
+        const float speed = std::fabs(StateSpeed(layer, runtime.current));
+        const float length = ClipLength(layer, runtime.current);
+        const float seconds = fade * (speed > 0.0f ? length / speed : length);
+        if (seconds > 0.0f && std::isfinite(seconds)) {
+            if (runtime.next == target) {
+                if (timed) {
+                    runtime.nextTime = start;
+                    runtime.nextFromStart = true;
+                }
+                runtime.blendDuration = seconds;
+                runtime.blendElapsed = 0.0f;
+                return true;
+            }
+            if (runtime.next >= 0) {
+                const int32_t leaving = runtime.next;
+                const float leavingTime = runtime.nextTime;
+                runtime.next = -1;
+                if (!CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit)) {
+                    return false;
+                }
+            }
+            LayerRuntime& blend = layers_[static_cast<size_t>(layer)];
+            blend.next = target;
+            blend.nextTime = start;
+            blend.nextFromStart = true;
+            blend.blendDuration = seconds;
+            blend.blendElapsed = 0.0f;
+            return CallBehaviours(layer, target, start, StateCallback::Enter);
+        }
+    }
+    if (target == runtime.current) {
+        if (timed) {
+            runtime.time = start;
+            runtime.fromStart = true;
+        }
+        if (runtime.next < 0) {
+            return true;
+        }
+        const int32_t leaving = runtime.next;
+        const float leavingTime = runtime.nextTime;
+        runtime.next = -1;
+        return CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit);
+    }
+    if (target == runtime.next) {
+        const int32_t leaving = runtime.current;
+        const float leavingTime = runtime.time;
+        runtime.current = target;
+        runtime.time = timed ? start : runtime.nextTime;
+        runtime.fromStart = timed || runtime.nextFromStart;
+        runtime.next = -1;
+        return CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit);
+    }
+    const int32_t leaving = runtime.current;
+    const float leavingTime = runtime.time;
+    const int32_t leavingNext = runtime.next;
+    const float leavingNextTime = runtime.nextTime;
+    if (!CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit)) {
+        return false;
+    }
+    if (leavingNext >= 0 && !CallBehaviours(layer, leavingNext, leavingNextTime, StateCallback::Exit)) {
+        return false;
+    }
+    LayerRuntime& entering = layers_[static_cast<size_t>(layer)];
+    entering.current = target;
+    entering.time = start;
+    entering.fromStart = true;
+    entering.next = -1;
+    return CallBehaviours(layer, target, start, StateCallback::Enter);
+}
+
+bool Animator::CallBehaviours(int32_t layer, int32_t state, float time, StateCallback callback) {
+    if (state < 0) {
+        return true;
+    }
+    const std::vector<Ref<StateMachineBehaviour>> list =
+        behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+    if (list.empty()) {
+        return true;
+    }
+    const AnimatorStateInfo info = StateInfo(layer, state, time);
+    const Ref<Animator> self(this);
+    for (const Ref<StateMachineBehaviour>& handle : list) {
+        StateMachineBehaviour* behaviour = handle.Get();
+        if (behaviour == nullptr) {
+            continue;
+        }
+        const char* name = callback == StateCallback::Enter    ? "OnStateEnter"
+                           : callback == StateCallback::Update ? "OnStateUpdate"
+                                                               : "OnStateExit";
+        try {
+            switch (callback) {
+                case StateCallback::Enter:
+                    behaviour->OnStateEnter(self, info, layer);
+                    break;
+                case StateCallback::Update:
+                    behaviour->OnStateUpdate(self, info, layer);
+                    break;
+                case StateCallback::Exit:
+                    behaviour->OnStateExit(self, info, layer);
+                    break;
+            }
+        } catch (const std::exception& error) {
+            EngineLog(EngineLogKind::Exception, behaviour->GetType().get_name() + "::" + name + ": " +
+                                                    ExceptionTypeName(error) + ": " + error.what() +
+                                                    " (on '" + get_gameObject()->get_name() + "')");
+        }
+        if (!Alive()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bool fromStart) {
+    const Ref<AnimationClip> clip = ClipOf(layer, state);
+    if (!clip || clip->get_events().empty() || (to == from && !fromStart)) {
+        return true;
+    }
+    // A callback may change the clip's events; this step fires the ones it started with.
+    const std::vector<AnimationEvent> events = clip->get_events();
+    const float length = clip->get_length();
+    const bool forward = to >= from;
+    const auto inWindow = [&](float t) {
+        if (t == from) {
+            return fromStart;
+        }
+        return forward ? (t > from && t <= to) : (t < from && t >= to);
+    };
+    const Ref<GameObject> target = get_gameObject();
+    const auto fire = [&](const AnimationEvent& event) {
+        SendAnimationEvent(target, event);
+        return Alive();
+    };
+    const auto local = [&](const AnimationEvent& event) { return std::clamp(event.time, 0.0f, length); };
+
+    if (!clip->get_isLooping()) {
+        const size_t count = events.size();
+        for (size_t i = 0; i < count; ++i) {
+            const AnimationEvent& event = events[forward ? i : count - 1 - i];
+            if (inWindow(local(event)) && !fire(event)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Each event recurs at k x length + its time; windows of consecutive steps share their ends, so every
+    // occurrence falls in exactly one step. The cycle holding the start bounds what an inclusive start
+    // adds: the end of the previous cycle coincides with it and fired already.
+    const double low = std::floor(static_cast<double>(std::min(from, to)) / length);
+    const double high = std::floor(static_cast<double>(std::max(from, to)) / length);
+    int64_t first = static_cast<int64_t>(low) - 1;
+    int64_t last = static_cast<int64_t>(high) + 1;
+    if (last - first > kMaxEventCycles) {
+        if (forward) {
+            first = last - kMaxEventCycles;
+        } else {
+            last = first + kMaxEventCycles;
+        }
+    }
+    const auto startCycle = static_cast<int64_t>(std::floor(static_cast<double>(from) / length));
+    const auto startCycleUp = static_cast<int64_t>(std::ceil(static_cast<double>(from) / length));
+    const auto occurs = [&](int64_t cycle, const AnimationEvent& event) {
+        const float t = static_cast<float>(cycle) * length + local(event);
+        if (t == from) {
+            return fromStart && (forward ? cycle >= startCycle : cycle < startCycleUp);
+        }
+        return inWindow(t);
+    };
+    const size_t count = events.size();
+    for (int64_t step = 0; step <= last - first; ++step) {
+        const int64_t cycle = forward ? first + step : last - step;
+        for (size_t i = 0; i < count; ++i) {
+            const AnimationEvent& event = events[forward ? i : count - 1 - i];
+            if (occurs(cycle, event) && !fire(event)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Animator::ConditionsHold(const AnimatorStateTransition& transition) const {
+    const AnimatorController* graph = Graph();
+    for (const AnimatorCondition& condition : transition.conditions) {
+        const int32_t index = condition.parameterIndex;
+        if (index < 0 || static_cast<size_t>(index) >= values_.size()) {
+            return false;
+        }
+        const AnimatorControllerParameterType type = graph->get_parameters()[static_cast<size_t>(index)].type;
+        const ParameterValue& value = values_[static_cast<size_t>(index)];
+        const bool isFlag =
+            type == AnimatorControllerParameterType::Bool || type == AnimatorControllerParameterType::Trigger;
+        const float number =
+            type == AnimatorControllerParameterType::Int ? static_cast<float>(value.integer) : value.number;
+        bool holds = false;
+        switch (condition.mode) {
+            case AnimatorConditionMode::If:
+                holds = isFlag && value.flag;
+                break;
+            case AnimatorConditionMode::IfNot:
+                holds = isFlag && !value.flag;
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = !isFlag && number > condition.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = !isFlag && number < condition.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = !isFlag && number == condition.threshold;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                holds = !isFlag && number != condition.threshold;
+                break;
+        }
+        if (!holds) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Animator::TakeTransition(int32_t layer) {
+    LayerRuntime& runtime = layers_[static_cast<size_t>(layer)];
+    if (runtime.next >= 0) {
+        if (runtime.blendElapsed < runtime.blendDuration) {
+            return true;
+        }
+        const int32_t leaving = runtime.current;
+        const float leavingTime = runtime.time;
+        runtime.current = runtime.next;
+        runtime.time = runtime.nextTime;
+        runtime.fromStart = runtime.nextFromStart;
+        runtime.next = -1;
+        return CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit);
+    }
+
+    const AnimatorControllerLayer& definition = Graph()->get_layers()[static_cast<size_t>(layer)];
+    const int32_t current = runtime.current;
+    const float normalized = runtime.time / ClipLength(layer, current);
+    const auto ready = [&](const AnimatorStateTransition& transition) {
+        return (!transition.hasExitTime || normalized >= transition.exitTime) && ConditionsHold(transition);
+    };
+    const AnimatorStateTransition* chosen = nullptr;
+    for (const AnimatorStateTransition& transition : definition.anyStateTransitions) {
+        if (transition.destinationIndex == current && !transition.canTransitionToSelf) {
+            continue;
+        }
+        if (ready(transition)) {
+            chosen = &transition;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        for (const AnimatorStateTransition& transition :
+             definition.states[static_cast<size_t>(current)].transitions) {
+            if (ready(transition)) {
+                chosen = &transition;
+                break;
+            }
+        }
+    }
+    if (chosen == nullptr) {
+        return true;
+    }
+    for (const AnimatorCondition& condition : chosen->conditions) {
+        const auto index = static_cast<size_t>(condition.parameterIndex);
+        if (Graph()->get_parameters()[index].type == AnimatorControllerParameterType::Trigger) {
+            values_[index].flag = false;
+        }
+    }
+    const int32_t destination = chosen->destinationIndex;
+    if (chosen->duration > 0.0f) {
+        runtime.next = destination;
+        runtime.nextTime = 0.0f;
+        runtime.nextFromStart = true;
+        runtime.blendDuration = chosen->duration;
+        runtime.blendElapsed = 0.0f;
+        return CallBehaviours(layer, destination, 0.0f, StateCallback::Enter);
+    }
+    const float leavingTime = runtime.time;
+    if (!CallBehaviours(layer, current, leavingTime, StateCallback::Exit)) {
+        return false;
+    }
+    LayerRuntime& entering = layers_[static_cast<size_t>(layer)];
+    entering.current = destination;
+    entering.time = 0.0f;
+    entering.fromStart = true;
+    return CallBehaviours(layer, destination, 0.0f, StateCallback::Enter);
+}
+
+}  // namespace engine
