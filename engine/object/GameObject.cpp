@@ -41,6 +41,13 @@ bool GameObject::WalkPreOrder(bool includeInactive, const F& visit) const {
 }
 
 Ref<GameObject> GameObject::Create(std::string name) {
+    return Create(std::move(name), SceneList::get_activeScene());
+}
+
+Ref<GameObject> GameObject::Create(std::string name, Scene scene) {
+    if (!scene.get_isLoaded() && !SceneList::IsDormant(scene)) {
+        throw ArgumentError("GameObject::Create: the scene '" + scene.get_name() + "' is not loaded");
+    }
     std::unique_ptr<GameObject> owned(new GameObject());
     GameObject* object = owned.get();
     object->set_name(std::move(name));
@@ -53,7 +60,7 @@ Ref<GameObject> GameObject::Create(std::string name) {
     object->transform_ = raw;
     object->components_.push_back(raw);
 
-    SceneList::AddRoot(SceneList::get_activeScene().get_handle(), *object);
+    SceneList::AddRoot(scene.get_handle(), *object);
     return Ref<GameObject>(object);
 }
 

@@ -22,6 +22,9 @@ class GameObject final : public Object {
 public:
     /// A new active game object with a Transform, the last root of the active scene.
     static Ref<GameObject> Create(std::string name);
+    /// The same as the last root of `scene` (a loaded or dormant scene, or the one kept across loads);
+    /// raises `ArgumentError` for another.
+    static Ref<GameObject> Create(std::string name, Scene scene);
 
     Ref<Transform> get_transform() const;
     /// 0..31; other values raise `ArgumentOutOfRangeError`.

@@ -121,7 +121,8 @@ void Lifecycle::GoLive(Component& component) {
     const Ref<Component> alive(&component);
     const auto canRun = [&]() {
         return alive && !component.destroying_ && !component.gameObject_->destroying_ &&
-               component.gameObject_->activeInHierarchy_;
+               component.gameObject_->activeInHierarchy_ &&
+               !SceneList::IsDormant(component.gameObject_->get_scene());
     };
     if (!canRun()) {
         return;

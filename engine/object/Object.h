@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Transform;
+
 /// Editor and persistence flags; `DontSaveInBuild` roots survive their scene's unload.
 enum class HideFlags : int32_t {
     None = 0,
@@ -73,11 +75,42 @@ public:
     /// Moves a root game object (or a component's root object) to the scene kept across loads.
     static void DontDestroyOnLoad(Ref<Object> object);
 
+    /// A copy of `original`: a game object with its subtree, a component's whole game object (the copy's
+    /// matching component is returned), or another object. Serialized fields are copied deeply, references
+    /// into the copied tree go to the copy, others stay; the root is named after the original plus
+    /// `kCloneSuffix`, and is the last root of the active scene at the original's world pose. An active
+    /// copy is awake and enabled before this returns. A null or dead original raises `ArgumentError`.
+    /// The scene module (engine_scene) defines the copy.
+    template <typename T>
+    static Ref<T> Instantiate(const Ref<T>& original) {
+        return InstantiateObject(original, nullptr, false, nullptr, nullptr).template Cast<T>();
+    }
+    /// The same under `parent` (null: a root): with `worldPositionStays` the original's world pose, else
+    /// its local pose relative to `parent`.
+    template <typename T>
+    static Ref<T> Instantiate(const Ref<T>& original, Ref<Transform> parent,
+                              bool worldPositionStays = false) {
+        return InstantiateObject(original, parent, worldPositionStays, nullptr, nullptr).template Cast<T>();
+    }
+    /// The same at world `position` and `rotation`, optionally under `parent`.
+    template <typename T>
+    static Ref<T> Instantiate(const Ref<T>& original, const Vector3& position, const Quaternion& rotation,
+                              Ref<Transform> parent = nullptr) {
+        return InstantiateObject(original, parent, true, &position, &rotation).template Cast<T>();
+    }
+    /// What `Instantiate` appends to the copied root's name.
+    static constexpr const char* kCloneSuffix = "(Clone)";
+
 protected:
     Object() = default;
 
 private:
     friend class ObjectTable;
+
+    /// Behind every `Instantiate` overload (null `position`: the pose follows `worldPositionStays`).
+    static Ref<Object> InstantiateObject(const Ref<Object>& original, const Ref<Transform>& parent,
+                                         bool worldPositionStays, const Vector3* position,
+                                         const Quaternion* rotation);
 
     ObjectId id_;
     int32_t instanceId_ = 0;

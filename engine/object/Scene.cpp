@@ -16,7 +16,8 @@ struct SceneData {
     std::string path;
     int32_t buildIndex = -1;
     bool loaded = true;
-    bool kept = false;  // the scene kept across loads: not in the load order
+    bool kept = false;     // the scene kept across loads: not in the load order
+    bool dormant = false;  // prefab assets and scenes awaiting activation: not loaded, nothing wakes
     std::vector<GameObject*> roots;
 };
 
@@ -142,10 +143,23 @@ Scene SceneList::get_dontDestroyOnLoadScene() {
     return Scene(scenes.kept);
 }
 
+Scene SceneList::CreateDormant(std::string name) {
+    const Scene scene = Create(std::move(name));
+    SceneData* data = Find(scene.get_handle());
+    data->loaded = false;
+    data->dormant = true;
+    return scene;
+}
+
+bool SceneList::IsDormant(Scene scene) noexcept {
+    const SceneData* data = Find(scene.get_handle());
+    return data != nullptr && data->dormant;
+}
+
 void SceneList::MoveRootToScene(const Ref<GameObject>& root, Scene scene) {
     GameObject& object = *root;
     const SceneData* data = Find(scene.get_handle());
-    if (data == nullptr || !data->loaded) {
+    if (data == nullptr || !(data->loaded || data->dormant)) {
         throw ArgumentError("SceneList::MoveRootToScene: the scene '" + scene.get_name() + "' is not loaded");
     }
     if (object.get_transform()->get_parent()) {

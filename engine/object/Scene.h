@@ -53,8 +53,13 @@ public:
     static std::vector<Scene> get_loadedScenes();
     /// The scene `Object::DontDestroyOnLoad` moves roots to; made on first use.
     static Scene get_dontDestroyOnLoadScene();
+    /// A new scene outside the load order whose objects never wake (no callback reaches them): prefab
+    /// assets, and scenes built before their activation, whose roots then move out with `MoveRootToScene`.
+    static Scene CreateDormant(std::string name);
+    /// True for a scene made by `CreateDormant`.
+    static bool IsDormant(Scene scene) noexcept;
     /// Moves root object `root` to the end of `scene`'s roots; raises `ArgumentError` when it is not a root
-    /// or the scene is not loaded (the scene kept across loads counts as loaded).
+    /// or the scene is not loaded (the scene kept across loads and dormant scenes count as loaded).
     static void MoveRootToScene(const Ref<GameObject>& root, Scene scene);
     /// Marks a scene unloaded once its roots are gone; the active scene moves to the first loaded one.
     static void MarkUnloaded(Scene scene);

@@ -201,6 +201,31 @@ TEST_F(LifecycleTest, ReparentingAcrossActivityRunsTheCallbacks) {
     EXPECT_EQ(CallJournal::Take(), (Lines{"Mover.Plain.OnEnable"}));
 }
 
+TEST_F(LifecycleTest, NothingInADormantSceneWakesUntilItsRootsMoveOut) {
+    const Scene loaded = SceneList::get_activeScene();
+    const Scene dormant = SceneList::CreateDormant("staging");
+    testkit::ObjectTree tree = testkit::BuildTree("Asset(-Part) Live");
+    SceneList::MoveRootToScene(tree["Asset"], dormant);
+    EXPECT_EQ(tree["Part"]->get_scene(), dormant);
+    EXPECT_FALSE(dormant.get_isLoaded());
+    EXPECT_EQ(SceneList::get_loadedScenes(), (std::vector<Scene>{loaded}));
+
+    // Every route that wakes objects elsewhere leaves these alone.
+    tree.Add<Plain>("Asset");
+    tree.Add<Plain>("Part");
+    tree["Part"]->SetActive(true);
+    Lifecycle::RunActivationBatch(tree.get_roots());
+    tree["Live"]->get_transform()->SetParent(tree["Asset"]->get_transform());
+    tree.Add<Plain>("Live");
+    EXPECT_TRUE(CallJournal::Take().empty());
+    EXPECT_THROW(SceneList::set_activeScene(dormant), ArgumentError);
+
+    SceneList::MoveRootToScene(tree["Asset"], loaded);
+    Lifecycle::RunActivationBatch(tree.get_roots());
+    EXPECT_EQ(CallJournal::Take(), (Lines{"Asset.Plain.Awake", "Asset.Plain.OnEnable", "Part.Plain.Awake",
+                                          "Part.Plain.OnEnable", "Live.Plain.Awake", "Live.Plain.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, DeferredDestroyKeepsObjectsReadableUntilThePhase) {
     testkit::ObjectTree tree = testkit::BuildTree("Doomed(Kid -Sleeper) Other");
     tree.Add<Plain>("Doomed");
