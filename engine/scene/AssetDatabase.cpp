@@ -159,6 +159,10 @@ const std::string& AssetDatabase::get_contentRoot() noexcept {
 }
 
 void AssetDatabase::RegisterLoader(std::string kind, AssetLoader loader) {
+    if (!loader) {
+        TheState().loaders.erase(kind);
+        return;
+    }
     TheState().loaders[std::move(kind)] = std::move(loader);
 }
 

@@ -35,7 +35,8 @@ public:
     static void set_contentRoot(std::string value);
     static const std::string& get_contentRoot() noexcept;
 
-    /// Registers the loader for files whose "format" kind is `kind`, replacing an earlier one.
+    /// Registers the loader for files whose "format" kind is `kind`, replacing an earlier one (an empty
+    /// loader removes it).
     static void RegisterLoader(std::string kind, AssetLoader loader);
     static bool HasLoader(std::string_view kind) noexcept;
 

@@ -8,6 +8,7 @@
 #include "engine/base/NumberText.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/ProjectSettings.h"
+#include "engine/runtime/Time.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ContentDocument.h"
 #include "engine/system/Application.h"
@@ -273,6 +274,7 @@ void ProjectFile::Apply(const std::string& contentRoot) const {
     ProjectSettings::set_queriesHitTriggers(queriesHitTriggers);
     ProjectSettings::set_queriesStartInColliders(queriesStartInColliders);
     ProjectSettings::set_executionOrder(executionOrder);
+    Time::set_fixedDeltaTime(fixedTimestep);
     Application::set_productName(product);
     std::vector<Resolution> offered;
     for (const auto& [width, height] : resolutions) {

@@ -58,8 +58,8 @@ public:
     static ProjectFile Parse(const ContentDocument& document, const std::string& contentRoot);
 
     /// Makes this the current project: tags, layers, the collision matrix, query switches and execution
-    /// order into `ProjectSettings` (reset first), the product name, screen size and resolutions, and
-    /// the content folder of `AssetDatabase` (`contentRoot`).
+    /// order into `ProjectSettings` (reset first), the fixed step, the product name, screen size and
+    /// resolutions, and the content folder of `AssetDatabase` (`contentRoot`).
     void Apply(const std::string& contentRoot) const;
     /// The project applied last (an empty one before any).
     static const ProjectFile& get_current();
