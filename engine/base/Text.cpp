@@ -1,4 +1,4 @@
-// UTF-8 decoding, UTF-16 index arithmetic and ordinal comparison.
+// UTF-8 decoding, UTF-16 index arithmetic, ordinal comparison and hex digits.
 #include "engine/base/Text.h"
 
 #include <algorithm>
@@ -349,6 +349,19 @@ std::vector<std::string> Split(std::string_view text, char separator) {
         fields.emplace_back(text.substr(start, at - start));
         start = at + 1;
     }
+}
+
+int HexDigitValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
 std::string Trim(std::string_view text) {

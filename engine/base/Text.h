@@ -1,4 +1,4 @@
-// UTF-8 text with the managed runtime's UTF-16 view: lengths, indices, decoding and ordinal comparison.
+// UTF-8 text with the managed runtime's UTF-16 view: lengths, indices, decoding, ordinal comparison, hex.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +62,9 @@ std::string DecodeText(std::string_view bytes);
 /// Fields between each `separator` (an ASCII character); empty fields are kept, so n separators give
 /// n + 1 fields.
 std::vector<std::string> Split(std::string_view text, char separator);
+
+/// Value of one hex digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
+int HexDigitValue(char c) noexcept;
 
 /// The text without leading and trailing white space (the runtime's white-space characters, Unicode
 /// spaces and line separators included).

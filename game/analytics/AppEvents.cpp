@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Text.h"
 #include "game/analytics/KeychainStore.h"
 #include "game/analytics/LogFacility.h"
 
@@ -17,7 +18,7 @@ bool IsDigit(char c) {
 }
 
 bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return engine::HexDigitValue(c) >= 0;
 }
 
 bool IsLetter(char c) {

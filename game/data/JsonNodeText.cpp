@@ -39,19 +39,6 @@ private:
     char16_t pendingHigh_ = 0;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Bytes of the character starting at `i` (one for an invalid sequence).
 size_t CharSize(std::string_view text, size_t i) {
     const engine::Utf8Char c = engine::DecodeUtf8Char(text, i);
@@ -171,7 +158,7 @@ private:
                 }
                 unsigned unit = 0;
                 for (size_t k = next + 1; k < next + 5; ++k) {
-                    const int digit = HexDigit(text_[k]);
+                    const int digit = engine::HexDigitValue(text_[k]);
                     if (digit < 0) {
                         Fail("a \\u escape needs four hexadecimal digits");
                     }

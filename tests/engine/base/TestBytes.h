@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Text.h"
+
 namespace engine::test {
 
 /// Lower-case hex of the bytes, no separators.
@@ -22,22 +24,10 @@ inline std::string Hex(std::span<const uint8_t> bytes) {
 
 /// Bytes of a hex text; blanks are skipped so vectors can be grouped ("00 01 ff").
 inline std::vector<uint8_t> FromHex(std::string_view text) {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     std::vector<uint8_t> bytes;
     int high = -1;
     for (char c : text) {
-        const int value = nibble(c);
+        const int value = HexDigitValue(c);
         if (value < 0) {
             continue;
         }

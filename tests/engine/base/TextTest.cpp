@@ -1,4 +1,4 @@
-// UTF-16 lengths and indices over UTF-8, decoding, splitting, trimming and the ordinal order.
+// UTF-16 lengths and indices over UTF-8, decoding, splitting, trimming, hex digits and the ordinal order.
 #include "engine/base/Text.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +180,20 @@ TEST(Text, SplitKeepsEmptyFieldsAndTrimRemovesUnicodeSpace) {
     };
     for (const TrimCase& c : trims) {
         EXPECT_EQ(Trim(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(Text, HexDigitValues) {
+    struct Case {
+        char c;
+        int value;
+    };
+    const Case cases[] = {
+        {'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
+        {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xC3', -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexDigitValue(c.c), c.value) << static_cast<int>(c.c);
     }
 }
 
