@@ -55,12 +55,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
 std::string TemporaryName(const std::string& path) {
     static std::atomic<uint32_t> counter{0};
     const std::vector<uint8_t> salt = SecureRandom::Bytes(4);
-    static const char kHex[] = "0123456789abcdef";
-    std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-";
-    for (uint8_t b : salt) {
-        suffix += kHex[b >> 4];
-        suffix += kHex[b & 15];
-    }
+    const std::string suffix =
+        ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + ToHex(salt);
     const std::string folder = Path::GetDirectoryName(path);
     return Path::Combine(folder, "." + Path::GetFileName(path) + suffix);
 }

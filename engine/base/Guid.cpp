@@ -2,6 +2,7 @@
 #include "engine/base/Guid.h"
 
 #include "engine/base/SecureRandom.h"
+#include "engine/base/Text.h"
 
 namespace engine {
 
@@ -14,15 +15,13 @@ Guid Guid::NewGuid() {
 }
 
 std::string Guid::ToString() const {
-    static const char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) {
             text += '-';
         }
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
+        AppendHex(text, bytes[i]);
     }
     return text;
 }

@@ -364,6 +364,21 @@ int HexDigitValue(char c) noexcept {
     return -1;
 }
 
+void AppendHex(std::string& out, uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+}
+
+std::string ToHex(std::span<const uint8_t> bytes) {
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (uint8_t b : bytes) {
+        AppendHex(text, b);
+    }
+    return text;
+}
+
 std::string Trim(std::string_view text) {
     size_t begin = 0;
     while (begin < text.size()) {

@@ -65,6 +65,10 @@ std::vector<std::string> Split(std::string_view text, char separator);
 
 /// Value of one hex digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
 int HexDigitValue(char c) noexcept;
+/// Appends the byte as two lower-case hex digits.
+void AppendHex(std::string& out, uint8_t byte);
+/// Lower-case hex of the bytes, two digits a byte, no separators.
+std::string ToHex(std::span<const uint8_t> bytes);
 
 /// The text without leading and trailing white space (the runtime's white-space characters, Unicode
 /// spaces and line separators included).

@@ -2,21 +2,14 @@
 #include "game/data/SecurePrefs.h"
 
 #include "engine/base/Md5.h"
+#include "engine/base/Text.h"
 #include "engine/system/PlayerPrefs.h"
 #include "game/data/StringCipher.h"
 
 namespace game {
 
 std::string SecurePrefs::StoredKey(std::string_view key) {
-    const engine::Md5::Digest digest = engine::Md5::Hash(key);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * digest.size());
-    for (uint8_t byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0f];
-    }
-    return hex;
+    return engine::ToHex(engine::Md5::Hash(key));
 }
 
 void SecurePrefs::SetString(std::string_view key, std::string_view value, std::string_view password) {

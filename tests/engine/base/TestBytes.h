@@ -13,13 +13,7 @@ namespace engine::test {
 
 /// Lower-case hex of the bytes, no separators.
 inline std::string Hex(std::span<const uint8_t> bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
+    return ToHex(bytes);
 }
 
 /// Bytes of a hex text; blanks are skipped so vectors can be grouped ("00 01 ff").

@@ -183,7 +183,7 @@ TEST(Text, SplitKeepsEmptyFieldsAndTrimRemovesUnicodeSpace) {
     }
 }
 
-TEST(Text, HexDigitValues) {
+TEST(Text, HexDigitsBothWays) {
     struct Case {
         char c;
         int value;
@@ -195,6 +195,13 @@ TEST(Text, HexDigitValues) {
     for (const Case& c : cases) {
         EXPECT_EQ(HexDigitValue(c.c), c.value) << static_cast<int>(c.c);
     }
+
+    const uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+    EXPECT_EQ(ToHex(bytes), "000fa5ff");
+    EXPECT_EQ(ToHex({}), "");
+    std::string out = "x";
+    AppendHex(out, 0x9c);
+    EXPECT_EQ(out, "x9c");
 }
 
 TEST(Text, OrdinalSearchesUseUtf16IndicesAndFoldAsciiOnly) {
