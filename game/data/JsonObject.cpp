@@ -3,32 +3,10 @@
 
 #include <cstdio>
 
-#include "engine/base/SecureRandom.h"
+#include "engine/base/Guid.h"
 #include "game/data/JsonPendingNode.h"
 
 namespace game {
-
-namespace {
-
-// A random (version 4) identifier in its 36-character hyphenated lower-case hexadecimal form.
-std::string NewUniqueKey() {
-    std::vector<uint8_t> bytes = engine::SecureRandom::Bytes(16);
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string key;
-    key.reserve(36);
-    for (size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            key += '-';
-        }
-        key += kHex[bytes[i] >> 4];
-        key += kHex[bytes[i] & 0x0f];
-    }
-    return key;
-}
-
-}  // namespace
 
 std::shared_ptr<JsonObject> JsonObject::New() {
     return std::make_shared<JsonObject>();
@@ -36,7 +14,7 @@ std::shared_ptr<JsonObject> JsonObject::New() {
 
 void JsonObject::Add(std::string_view key, JsonNodePtr node) {
     if (key.empty()) {
-        pairs.Add(NewUniqueKey(), std::move(node));
+        pairs.Add(engine::Guid::NewGuid().ToString(), std::move(node));
     } else {
         pairs.Set(std::string(key), std::move(node));
     }
