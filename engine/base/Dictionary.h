@@ -3,16 +3,14 @@
 #pragma once
 
 #include <algorithm>
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/base/Exception.h"
+#include "engine/base/CollectionChecks.h"
+#include "engine/base/DictionaryView.h"
 
 namespace engine {
 
@@ -42,12 +40,12 @@ public:
         }
 
         std::pair<const K&, Mapped&> operator*() const {
-            owner->CheckVersion(expectedVersion);
+            CheckNotModified(expectedVersion, owner->version);
             auto& slot = *owner->entries[static_cast<size_t>(position)].slot;
             return {slot.key, slot.value};
         }
         Iterator& operator++() {
-            owner->CheckVersion(expectedVersion);
+            CheckNotModified(expectedVersion, owner->version);
             ++position;
             SkipFree();
             return *this;
@@ -74,35 +72,7 @@ public:
 
     /// A live view of the keys or the values, under the same modification rule.
     template <bool Keys, bool Const>
-    class View {
-    public:
-        class ViewIterator {
-        public:
-            explicit ViewIterator(Iterator<Const> at) : inner(at) {}
-            decltype(auto) operator*() const {
-                if constexpr (Keys) {
-                    return inner.Key();
-                } else {
-                    return inner.Value();
-                }
-            }
-            ViewIterator& operator++() {
-                ++inner;
-                return *this;
-            }
-            bool operator==(const ViewIterator& other) const noexcept { return inner == other.inner; }
-
-        private:
-            Iterator<Const> inner;
-        };
-
-        explicit View(typename Iterator<Const>::Owner* dictionary) : owner(dictionary) {}
-        ViewIterator begin() const { return ViewIterator(owner->begin()); }
-        ViewIterator end() const { return ViewIterator(owner->end()); }
-
-    private:
-        typename Iterator<Const>::Owner* owner;
-    };
+    using View = DictionaryView<Iterator<Const>, Keys>;
 
     Dictionary() = default;
 
@@ -119,7 +89,7 @@ public:
     const V& Get(const K& key) const {
         const int32_t index = FindEntry(key);
         if (index < 0) {
-            ThrowMissing(key);
+            ThrowMissingKey(key);
         }
         return entries[static_cast<size_t>(index)].slot->value;
     }
@@ -207,7 +177,7 @@ private:
         const int32_t existing = FindEntry(key);
         if (existing >= 0) {
             if (add) {
-                throw ArgumentError("An item with the same key has already been added" + KeyText(key));
+                ThrowDuplicateKey(key);
             }
             entries[static_cast<size_t>(existing)].slot->value = std::move(value);
             ++version;
@@ -255,24 +225,6 @@ private:
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;
         return static_cast<size_t>(h) & (bucketCount - 1);
-    }
-
-    static std::string KeyText(const K& key) {
-        if constexpr (std::convertible_to<const K&, std::string_view>) {
-            return ": \"" + std::string(std::string_view(key)) + "\"";
-        } else if constexpr (std::integral<K>) {
-            return ": " + std::to_string(key);
-        } else {
-            return "";
-        }
-    }
-    [[noreturn]] static void ThrowMissing(const K& key) {
-        throw KeyNotFoundError("The given key was not present in the dictionary" + KeyText(key));
-    }
-    void CheckVersion(uint64_t expected) const {
-        if (expected != version) {
-            throw InvalidOperationError("Collection was modified; enumeration operation may not execute.");
-        }
     }
 
     std::vector<Entry> entries;

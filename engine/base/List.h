@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/CollectionChecks.h"
 #include "engine/base/Exception.h"
 
 namespace engine {
@@ -30,11 +31,11 @@ public:
         Iterator(Owner* list, int32_t start) : owner(list), position(start), expectedVersion(list->version) {}
 
         Reference operator*() const {
-            owner->CheckVersion(expectedVersion);
+            CheckNotModified(expectedVersion, owner->version);
             return owner->at(position);
         }
         Iterator& operator++() {
-            owner->CheckVersion(expectedVersion);
+            CheckNotModified(expectedVersion, owner->version);
             ++position;
             return *this;
         }
@@ -158,11 +159,6 @@ private:
         if (index < 0 || index >= limit) {
             throw ArgumentOutOfRangeError("Index " + std::to_string(index) + " is outside the list of " +
                                           std::to_string(limit));
-        }
-    }
-    void CheckVersion(uint64_t expected) const {
-        if (expected != version) {
-            throw InvalidOperationError("Collection was modified; enumeration operation may not execute.");
         }
     }
 

@@ -1,16 +1,15 @@
 // A key-ordered map with the runtime dictionary's rules; string keys sort ordinally (UTF-16 order).
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/Exception.h"
+#include "engine/base/CollectionChecks.h"
+#include "engine/base/DictionaryView.h"
 #include "engine/base/Text.h"
 
 namespace engine {
@@ -38,11 +37,11 @@ public:
             : owner(dictionary), at(start), expectedVersion(dictionary->version) {}
 
         std::pair<const K&, Mapped&> operator*() const {
-            owner->CheckVersion(expectedVersion);
+            CheckNotModified(expectedVersion, owner->version);
             return {at->first, at->second};
         }
         Iterator& operator++() {
-            owner->CheckVersion(expectedVersion);  // before touching a node that may be gone
+            CheckNotModified(expectedVersion, owner->version);  // before touching a node that may be gone
             ++at;
             return *this;
         }
@@ -61,35 +60,7 @@ public:
 
     /// A live view of the keys or the values, under the same modification rule.
     template <bool Keys, bool Const>
-    class View {
-    public:
-        class ViewIterator {
-        public:
-            explicit ViewIterator(Iterator<Const> start) : inner(start) {}
-            decltype(auto) operator*() const {
-                if constexpr (Keys) {
-                    return inner.Key();
-                } else {
-                    return inner.Value();
-                }
-            }
-            ViewIterator& operator++() {
-                ++inner;
-                return *this;
-            }
-            bool operator==(const ViewIterator& other) const noexcept { return inner == other.inner; }
-
-        private:
-            Iterator<Const> inner;
-        };
-
-        explicit View(typename Iterator<Const>::Owner* dictionary) : owner(dictionary) {}
-        ViewIterator begin() const { return ViewIterator(owner->begin()); }
-        ViewIterator end() const { return ViewIterator(owner->end()); }
-
-    private:
-        typename Iterator<Const>::Owner* owner;
-    };
+    using View = DictionaryView<Iterator<Const>, Keys>;
 
     SortedDictionary() = default;
 
@@ -99,7 +70,7 @@ public:
     /// Adds a new key; raises `ArgumentError` when the key is present already.
     void Add(const K& key, V value) {
         if (!map.try_emplace(key, std::move(value)).second) {
-            throw ArgumentError("An item with the same key has already been added" + KeyText(key));
+            ThrowDuplicateKey(key);
         }
         ++version;
     }
@@ -114,7 +85,7 @@ public:
     const V& Get(const K& key) const {
         const auto it = map.find(key);
         if (it == map.end()) {
-            throw KeyNotFoundError("The given key was not present in the dictionary" + KeyText(key));
+            ThrowMissingKey(key);
         }
         return it->second;
     }
@@ -163,21 +134,6 @@ public:
     View<false, true> Values() const { return View<false, true>(this); }
 
 private:
-    static std::string KeyText(const K& key) {
-        if constexpr (std::convertible_to<const K&, std::string_view>) {
-            return ": \"" + std::string(std::string_view(key)) + "\"";
-        } else if constexpr (std::integral<K>) {
-            return ": " + std::to_string(key);
-        } else {
-            return "";
-        }
-    }
-    void CheckVersion(uint64_t expected) const {
-        if (expected != version) {
-            throw InvalidOperationError("Collection was modified; enumeration operation may not execute.");
-        }
-    }
-
     Map map;
     uint64_t version = 0;
 };
