@@ -1,8 +1,6 @@
 // Colour interpolation and comparison.
 #include "engine/math/Color.h"
 
-#include <cmath>
-
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -17,8 +15,8 @@ Color Color::LerpUnclamped(const Color& from, const Color& to, float t) noexcept
 }
 
 bool Color::Equals(const Color& other) const noexcept {
-    auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
-    return same(r, other.r) && same(g, other.g) && same(b, other.b) && same(a, other.a);
+    return Mathf::SameValue(r, other.r) && Mathf::SameValue(g, other.g) && Mathf::SameValue(b, other.b) &&
+           Mathf::SameValue(a, other.a);
 }
 
 bool operator==(const Color& x, const Color& y) noexcept {

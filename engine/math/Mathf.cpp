@@ -139,6 +139,9 @@ int32_t Mathf::CeilToInt(float f) noexcept {
 int32_t Mathf::RoundToInt(float f) noexcept {
     return TruncToInt32(Round(f));
 }
+bool Mathf::SameValue(float a, float b) noexcept {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 bool Mathf::Approximately(float a, float b) noexcept {
     return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
 }

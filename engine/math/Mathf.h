@@ -75,6 +75,8 @@ public:
     static int32_t FloorToInt(float f) noexcept;
     static int32_t CeilToInt(float f) noexcept;
     static int32_t RoundToInt(float f) noexcept;
+    /// Equality with NaN equal to NaN (and 0 equal to -0), the rule of the value types' Equals.
+    static bool SameValue(float a, float b) noexcept;
     /// |b - a| below one millionth of the larger magnitude (or 8 * Epsilon near zero).
     static bool Approximately(float a, float b) noexcept;
     /// x - n * y with n the integer nearest x / y (halves to even): IEEERemainder(3.5, 1) = -0.5.

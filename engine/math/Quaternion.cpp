@@ -147,8 +147,8 @@ Quaternion Quaternion::Normalize(const Quaternion& q) noexcept {
 }
 
 bool Quaternion::Equals(const Quaternion& other) const noexcept {
-    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(x, other.x) && same(y, other.y) && same(z, other.z) && same(w, other.w);
+    return Mathf::SameValue(x, other.x) && Mathf::SameValue(y, other.y) && Mathf::SameValue(z, other.z) &&
+           Mathf::SameValue(w, other.w);
 }
 
 Quaternion operator*(const Quaternion& a, const Quaternion& b) noexcept {

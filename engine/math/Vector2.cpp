@@ -1,8 +1,6 @@
 // Vector2 operations that need a square root, trigonometry or a branch.
 #include "engine/math/Vector2.h"
 
-#include <cmath>
-
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -23,8 +21,7 @@ void Vector2::Normalize() noexcept {
 }
 
 bool Vector2::Equals(const Vector2& other) const noexcept {
-    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(x, other.x) && same(y, other.y);
+    return Mathf::SameValue(x, other.x) && Mathf::SameValue(y, other.y);
 }
 
 float Vector2::Distance(const Vector2& a, const Vector2& b) noexcept {

@@ -1,8 +1,6 @@
 // Vector3 operations that need a square root, trigonometry or a branch.
 #include "engine/math/Vector3.h"
 
-#include <cmath>
-
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -23,8 +21,7 @@ void Vector3::Normalize() noexcept {
 }
 
 bool Vector3::Equals(const Vector3& other) const noexcept {
-    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(x, other.x) && same(y, other.y) && same(z, other.z);
+    return Mathf::SameValue(x, other.x) && Mathf::SameValue(y, other.y) && Mathf::SameValue(z, other.z);
 }
 
 float Vector3::Distance(const Vector3& a, const Vector3& b) noexcept {

@@ -1,8 +1,6 @@
 // Vector4 operations that need a square root or a branch.
 #include "engine/math/Vector4.h"
 
-#include <cmath>
-
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -23,8 +21,8 @@ void Vector4::Normalize() noexcept {
 }
 
 bool Vector4::Equals(const Vector4& other) const noexcept {
-    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(x, other.x) && same(y, other.y) && same(z, other.z) && same(w, other.w);
+    return Mathf::SameValue(x, other.x) && Mathf::SameValue(y, other.y) && Mathf::SameValue(z, other.z) &&
+           Mathf::SameValue(w, other.w);
 }
 
 float Vector4::Distance(const Vector4& a, const Vector4& b) noexcept {

@@ -151,6 +151,22 @@ TEST(Mathf, IEEERemainderRoundsTheQuotientToEven) {
     EXPECT_TRUE(std::isnan(Mathf::IEEERemainder(1.0, 0.0)));
 }
 
+TEST(Mathf, SameValueMatchesNaNWithNaN) {
+    const float inf = Mathf::Infinity;
+    struct Case {
+        float a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, true},  {0.0f, -0.0f, true}, {kNaN, kNaN, true},
+        {kNaN, -kNaN, true}, {kNaN, 0.0f, false}, {0.0f, kNaN, false},
+        {inf, inf, true},    {inf, -inf, false},  {1.0f, 1.0000001f, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Mathf::SameValue(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    }
+}
+
 TEST(Mathf, ApproximatelyScalesWithMagnitude) {
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0000001f));
     EXPECT_FALSE(Mathf::Approximately(1.0f, 1.00001f));
