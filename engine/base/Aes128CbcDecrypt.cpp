@@ -8,19 +8,15 @@
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "engine/base/MbedTlsContext.h"
 
 namespace engine {
 namespace {
 
 constexpr size_t kBlock = 16;
 
-struct AesContext {
-    mbedtls_aes_context context;
-    AesContext() { mbedtls_aes_init(&context); }
-    ~AesContext() { mbedtls_aes_free(&context); }  // wipes the key schedule
-    AesContext(const AesContext&) = delete;
-    AesContext& operator=(const AesContext&) = delete;
-};
+// Freeing wipes the key schedule.
+using AesContext = MbedTlsContext<mbedtls_aes_context, mbedtls_aes_init, mbedtls_aes_free>;
 
 }  // namespace
 

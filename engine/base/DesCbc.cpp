@@ -9,19 +9,15 @@
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "engine/base/MbedTlsContext.h"
 
 namespace engine {
 namespace {
 
 constexpr size_t kBlock = 8;
 
-struct DesContext {
-    mbedtls_des_context context;
-    DesContext() { mbedtls_des_init(&context); }
-    ~DesContext() { mbedtls_des_free(&context); }  // wipes the key schedule
-    DesContext(const DesContext&) = delete;
-    DesContext& operator=(const DesContext&) = delete;
-};
+// Freeing wipes the key schedule.
+using DesContext = MbedTlsContext<mbedtls_des_context, mbedtls_des_init, mbedtls_des_free>;
 
 void CheckSizes(const char* what, std::span<const uint8_t> key, std::span<const uint8_t> iv) {
     if (key.size() != kBlock || iv.size() != kBlock) {

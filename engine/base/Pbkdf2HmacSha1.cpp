@@ -7,19 +7,14 @@
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "engine/base/MbedTlsContext.h"
 
 namespace engine {
 namespace {
 
 constexpr int32_t kMaxLength = 1 << 20;
 
-struct MdContext {
-    mbedtls_md_context_t context;
-    MdContext() { mbedtls_md_init(&context); }
-    ~MdContext() { mbedtls_md_free(&context); }
-    MdContext(const MdContext&) = delete;
-    MdContext& operator=(const MdContext&) = delete;
-};
+using MdContext = MbedTlsContext<mbedtls_md_context_t, mbedtls_md_init, mbedtls_md_free>;
 
 }  // namespace
 
