@@ -420,6 +420,37 @@ double AsinRatio(double t, double& q) noexcept {
     return p;
 }
 
+// Sine of quadrant * pi/2 + (y0 + y1), for |y0 + y1| <= pi/4 and quadrant in 0..3; the cosine is the
+// sine one quadrant on.
+double SinInQuadrant(int quadrant, double y0, double y1, bool hasTail) noexcept {
+    switch (quadrant) {
+        case 0:
+            return KernelSin(y0, y1, hasTail);
+        case 1:
+            return KernelCos(y0, y1);
+        case 2:
+            return -KernelSin(y0, y1, hasTail);
+        default:
+            return -KernelCos(y0, y1);
+    }
+}
+
+// Sine of degrees + 90 * quarterTurns. The remainder by 90 is exact, so multiples of 90 reduce to
+// exactly 0.
+double SinDegTurned(double degrees, int quarterTurns) noexcept {
+    if (!std::isfinite(degrees)) {
+        return degrees - degrees;
+    }
+    int quotient = 0;
+    const double r = std::remquo(degrees, 90.0, &quotient);
+    const int quadrant = ((quotient & 3) + quarterTurns) & 3;
+    if (r == 0.0) {
+        constexpr double kExact[4] = {0.0, 1.0, 0.0, -1.0};
+        return kExact[quadrant];
+    }
+    return SinInQuadrant(quadrant, r * kDegToRad, 0.0, false);
+}
+
 }  // namespace
 
 double Sin(double x) noexcept {
@@ -431,16 +462,8 @@ double Sin(double x) noexcept {
         return x - x;
     }
     double y0 = 0.0, y1 = 0.0;
-    switch (RemPio2(x, y0, y1) & 3) {
-        case 0:
-            return KernelSin(y0, y1, true);
-        case 1:
-            return KernelCos(y0, y1);
-        case 2:
-            return -KernelSin(y0, y1, true);
-        default:
-            return -KernelCos(y0, y1);
-    }
+    const int n = RemPio2(x, y0, y1);
+    return SinInQuadrant(n & 3, y0, y1, true);
 }
 
 double Cos(double x) noexcept {
@@ -452,16 +475,8 @@ double Cos(double x) noexcept {
         return x - x;
     }
     double y0 = 0.0, y1 = 0.0;
-    switch (RemPio2(x, y0, y1) & 3) {
-        case 0:
-            return KernelCos(y0, y1);
-        case 1:
-            return -KernelSin(y0, y1, true);
-        case 2:
-            return -KernelCos(y0, y1);
-        default:
-            return KernelSin(y0, y1, true);
-    }
+    const int n = RemPio2(x, y0, y1);
+    return SinInQuadrant(((n & 3) + 1) & 3, y0, y1, true);
 }
 
 double Tan(double x) noexcept {
@@ -671,52 +686,11 @@ double Atan2(double y, double x) noexcept {
 }
 
 double SinDeg(double degrees) noexcept {
-    if (!std::isfinite(degrees)) {
-        return degrees - degrees;
-    }
-    // The remainder by 90 is exact, so multiples of 90 reduce to exactly 0.
-    int quotient = 0;
-    const double r = std::remquo(degrees, 90.0, &quotient);
-    const int quadrant = quotient & 3;
-    if (r == 0.0) {
-        constexpr double kExact[4] = {0.0, 1.0, 0.0, -1.0};
-        return kExact[quadrant];
-    }
-    const double radians = r * kDegToRad;
-    switch (quadrant) {
-        case 0:
-            return KernelSin(radians, 0.0, false);
-        case 1:
-            return KernelCos(radians, 0.0);
-        case 2:
-            return -KernelSin(radians, 0.0, false);
-        default:
-            return -KernelCos(radians, 0.0);
-    }
+    return SinDegTurned(degrees, 0);
 }
 
 double CosDeg(double degrees) noexcept {
-    if (!std::isfinite(degrees)) {
-        return degrees - degrees;
-    }
-    int quotient = 0;
-    const double r = std::remquo(degrees, 90.0, &quotient);
-    const int quadrant = quotient & 3;
-    if (r == 0.0) {
-        constexpr double kExact[4] = {1.0, 0.0, -1.0, 0.0};
-        return kExact[quadrant];
-    }
-    const double radians = r * kDegToRad;
-    switch (quadrant) {
-        case 0:
-            return KernelCos(radians, 0.0);
-        case 1:
-            return -KernelSin(radians, 0.0, false);
-        case 2:
-            return -KernelCos(radians, 0.0);
-        default:
-            return KernelSin(radians, 0.0, false);
-    }
+    return SinDegTurned(degrees, 1);
 }
 
 }  // namespace engine::detmath
