@@ -5,7 +5,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
-#include "tests/engine/base/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {

@@ -21,8 +21,8 @@
 #include "engine/base/FileLogSink.h"
 #include "engine/base/MemoryLogSink.h"
 #include "engine/base/Thread.h"
-#include "tests/engine/base/TempFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine::log_test {
 

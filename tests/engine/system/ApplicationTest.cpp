@@ -12,8 +12,8 @@
 #include "engine/base/File.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/system/PersistentDataFolder.h"
-#include "tests/engine/base/TempFolder.h"
-#include "tests/engine/system/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {

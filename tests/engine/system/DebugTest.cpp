@@ -18,8 +18,8 @@
 #include "engine/base/Text.h"
 #include "engine/base/Thread.h"
 #include "engine/system/Application.h"
-#include "tests/engine/base/TempFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/system/Application.h"
-#include "tests/engine/system/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace engine {
 namespace {

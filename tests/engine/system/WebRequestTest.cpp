@@ -15,8 +15,8 @@
 #include "engine/base/Directory.h"
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
-#include "tests/engine/base/TempFolder.h"
-#include "tests/engine/system/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
