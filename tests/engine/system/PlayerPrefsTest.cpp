@@ -19,6 +19,7 @@
 #include "engine/base/LogType.h"
 #include "engine/system/PersistentDataFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -43,23 +44,12 @@ uint32_t Bits(float value) {
 
 class PlayerPrefsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("player_prefs_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        PlayerPrefs::Open(folder.string());
-    }
-    void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-        std::filesystem::remove_all(folder);
-    }
+    void SetUp() override { PlayerPrefs::Open(folder.string()); }
 
     std::filesystem::path StoreFile() const { return folder / PlayerPrefs::kFileName; }
 
-    std::filesystem::path folder;
+    const test::TempFolder temp;
+    const std::filesystem::path folder = temp.get_Path();
 };
 
 TEST_F(PlayerPrefsTest, ASecondStoreOnTheFolderReadsTheValues) {
@@ -245,13 +235,11 @@ TEST_F(PlayerPrefsTest, OpenWithoutAFolderUsesThePersistentDataFolder) {
 }
 
 TEST(PlayerPrefsDefaultTest, TheFirstUseOpensThePersistentDataFolder) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("player_prefs_default_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    const test::TempFolder temp;
+    const std::filesystem::path folder = temp / "persistent";
     PersistentDataFolder::set_path(folder.string());
     PlayerPrefs::SetInt("k", 1);
     EXPECT_TRUE(std::filesystem::exists(folder / PlayerPrefs::kFileName));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/device/SystemLog.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
@@ -37,9 +38,6 @@ void Emit(LogFacility& log, int32_t level, const char* format, ...) {
 class LogFacilityTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/logfacility-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         previousLog = device::SystemLog::Install(&console);
         previousDirectory = LogFacility::FilesDirectory();
         LogFacility::SetFilesDirectory(folder + "/");
@@ -47,7 +45,6 @@ protected:
     void TearDown() override {
         LogFacility::SetFilesDirectory(previousDirectory);
         device::SystemLog::Install(previousLog);
-        fs::remove_all(folder);
     }
 
     std::string FileText(const std::string& name = "test.log") const {
@@ -67,7 +64,8 @@ protected:
         return lines;
     }
 
-    std::string folder;
+    const engine::test::TempFolder temp;
+    const std::string folder = temp.get_Path();
     std::string previousDirectory;
     device::RecordingSystemLog console;
     device::SystemLog* previousLog = nullptr;

@@ -2,13 +2,13 @@
 #include "game/data/CipherSettings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
@@ -19,9 +19,8 @@ TEST(CipherSettingsTest, TheShippedSettingsHoldAPassword) {
 }
 
 TEST(CipherSettingsTest, BadFilesAreRefusedWithoutShowingTheValue) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("cipher_settings_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const engine::test::TempFolder temp;
+    const std::filesystem::path folder = temp.get_Path();
     const std::string path = (folder / "cipher.json").string();
     const char* files[] = {
         R"({"format": "cipher/2", "password": "s3cret-value"})",
@@ -43,7 +42,6 @@ TEST(CipherSettingsTest, BadFilesAreRefusedWithoutShowingTheValue) {
         }
     }
     EXPECT_THROW(CipherSettings::Load((folder / "missing.json").string()), engine::FileNotFoundError);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The binary form: golden bytes per leaf encoding, round trips, bad input, files, streams and Base64.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
 #include "tests/game/data/InEveryLocale.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
@@ -242,15 +242,8 @@ TEST(JsonBinaryFormTest, Base64EntryPointsRefuseBadText) {
 
 class JsonBinaryFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("json_binary_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
+    const engine::test::TempFolder temp;
+    const std::filesystem::path folder = temp / "json";
 };
 
 TEST_F(JsonBinaryFileTest, SaveCreatesTheFoldersAndLoadReadsItBack) {

@@ -2,7 +2,6 @@
 #include "game/data/SecurePrefs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,20 +12,14 @@
 #include "engine/system/PlayerPrefs.h"
 #include "game/data/StringCipher.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
 
 class SecurePrefsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("secure_prefs_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        engine::PlayerPrefs::Open(folder.string());
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { engine::PlayerPrefs::Open(folder.string()); }
 
     nlohmann::json StoredEntries() const {
         std::ifstream in(folder / engine::PlayerPrefs::kFileName);
@@ -35,7 +28,8 @@ protected:
         return nlohmann::json::parse(text.str())["entries"];
     }
 
-    std::filesystem::path folder;
+    const engine::test::TempFolder temp;
+    const std::filesystem::path folder = temp / "prefs";
 };
 
 TEST_F(SecurePrefsTest, AKeyNeverStored) {

@@ -8,27 +8,25 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
 namespace device {
 namespace {
 
 namespace fs = std::filesystem;
+using engine::test::ScopedEnvironment;
 
 class FileKeyItemStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/keyitems-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     static struct stat Stat(const std::string& path) {
         struct stat info {};
         EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
         return info;
     }
 
-    std::string root;
+    const engine::test::TempFolder temp;
+    const std::string root = temp.get_Path();
 };
 
 TEST_F(FileKeyItemStoreTest, ItemsArePrivateFilesThatSurviveANewStore) {
@@ -93,18 +91,14 @@ TEST_F(FileKeyItemStoreTest, UnusableNamesAndFoldersFailQuietly) {
 }
 
 TEST(FileKeyItemStore, DefaultFolderIsInTheUsersDataFolder) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const std::string saved = xdg ? xdg : "";
-    setenv("XDG_DATA_HOME", "/home/u/.data", 1);
-    EXPECT_EQ(FileKeyItemStore::DefaultFolder(), "/home/u/.data/keychain");
-    setenv("XDG_DATA_HOME", "relative", 1);
-    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
-    EXPECT_EQ(FileKeyItemStore::DefaultFolder(), std::string(std::getenv("HOME")) + "/.local/share/keychain");
-    if (xdg) {
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
+    {
+        const ScopedEnvironment xdg("XDG_DATA_HOME", "/home/u/.data");
+        EXPECT_EQ(FileKeyItemStore::DefaultFolder(), "/home/u/.data/keychain");
     }
+    const ScopedEnvironment xdg("XDG_DATA_HOME", "relative");
+    const char* home = std::getenv("HOME");
+    const ScopedEnvironment homeSet("HOME", home ? home : "/root");
+    EXPECT_EQ(FileKeyItemStore::DefaultFolder(), std::string(std::getenv("HOME")) + "/.local/share/keychain");
 }
 
 TEST(KeyItemStore, SharedStoreCanBeReplaced) {
