@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/math/VectorExpectations.h"
+
 namespace engine {
 namespace {
 
-void ExpectExactly(const Vector3& actual, const Vector3& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
+using test::ExpectExactly;
 
 TEST(Bounds, CornersAndSizeFollowCentreAndExtents) {
     Bounds b({1.0f, 2.0f, 3.0f}, {2.0f, 4.0f, 6.0f});

@@ -6,15 +6,12 @@
 #include <cmath>
 
 #include "engine/base/Exception.h"
+#include "tests/engine/math/VectorExpectations.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 void ExpectNearIdentity(const Matrix4x4& m, float tolerance) {
     for (int column = 0; column < 4; column++) {

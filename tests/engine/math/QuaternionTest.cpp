@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
+#include "tests/engine/math/VectorExpectations.h"
+
 namespace engine {
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 // q and -q are the same rotation, so compare what they do to two axes.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b, float tolerance) {

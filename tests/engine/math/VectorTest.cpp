@@ -7,15 +7,12 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "tests/engine/math/VectorExpectations.h"
 
 namespace engine {
 namespace {
 
-void ExpectExactly(const Vector3& actual, const Vector3& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
+using test::ExpectExactly;
 
 TEST(Vector, NormalizedIsZeroAtOrBelowTheThreshold) {
     struct Case {
