@@ -11,6 +11,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/Path.h"
+#include "engine/base/RetryingIo.h"
 #include "engine/base/SecureRandom.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/base/SystemError.h"
@@ -44,14 +45,6 @@ private:
     int fd;
 };
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 std::string TemporaryName(const std::string& path) {
     static std::atomic<uint32_t> counter{0};
     const std::vector<uint8_t> salt = SecureRandom::Bytes(4);
@@ -59,20 +52,6 @@ std::string TemporaryName(const std::string& path) {
         ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + ToHex(salt);
     const std::string folder = Path::GetDirectoryName(path);
     return Path::Combine(folder, "." + Path::GetFileName(path) + suffix);
-}
-
-void WriteFully(int fd, const uint8_t* data, size_t count, const std::string& path) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowFileError("File::WriteAtomic", path, errno);
-        }
-        data += written;
-        count -= static_cast<size_t>(written);
-    }
 }
 
 void SyncFolder(const std::string& path) {
@@ -173,7 +152,9 @@ void File::WriteAtomic(const std::string& path, std::span<const uint8_t> bytes, 
     Descriptor file(fd);
     try {
         if (!bytes.empty()) {
-            WriteFully(file.get(), bytes.data(), bytes.size(), path);
+            if (!WriteAllRetrying(file.get(), bytes.data(), bytes.size())) {
+                ThrowFileError("File::WriteAtomic", path, errno);
+            }
         }
         if (::fsync(file.get()) != 0) {
             ThrowFileError("File::WriteAtomic: sync", path, errno);

@@ -11,6 +11,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/Log.h"
+#include "engine/base/RetryingIo.h"
 #include "engine/base/SystemError.h"
 
 namespace engine {
@@ -31,25 +32,15 @@ int OpenFlags(FileMode mode) {
 }
 
 void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowFileError("FileStream::Write", path, errno);
-        }
-        data += written;
-        count -= static_cast<size_t>(written);
+    if (!WriteAllRetrying(fd, data, count)) {
+        ThrowFileError("FileStream::Write", path, errno);
     }
 }
 
 }  // namespace
 
 FileStream::FileStream(const std::string& filePath, FileMode openMode) : path(filePath), mode(openMode) {
-    do {
-        fd = ::open(path.c_str(), OpenFlags(mode), 0666);
-    } while (fd < 0 && errno == EINTR);
+    fd = OpenRetrying(path.c_str(), OpenFlags(mode), 0666);
     if (fd < 0) {
         const int error = errno;
         if (mode != FileMode::Read && (error == ENOENT || error == ENOTDIR)) {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/RetryingIo.h"
 #include "engine/base/StackTrace.h"
 #include "engine/base/StaticsRegistry.h"
 
@@ -17,19 +17,7 @@ namespace engine {
 namespace {
 
 void WriteToStderr(const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;  // nowhere left to report it
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    WriteAllRetrying(STDERR_FILENO, text.data(), text.size());  // a failure has nowhere left to go
 }
 
 struct LogState {
