@@ -15,32 +15,6 @@ namespace {
 // Lengths from the stream are read in pieces of this size, so memory grows only with bytes that exist.
 constexpr size_t kChunk = 64 * 1024;
 
-// Invalid sequences become U+FFFD; unlike file text, a leading U+FEFF is kept as a character.
-std::string ReplaceInvalidUtf8(std::string text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const Utf8Char c = DecodeUtf8Char(text, i);
-        if (!c.valid) {
-            break;
-        }
-        i += c.size;
-    }
-    if (i == text.size()) {
-        return text;
-    }
-    std::string clean(text, 0, i);
-    while (i < text.size()) {
-        const Utf8Char c = DecodeUtf8Char(text, i);
-        if (c.valid) {
-            clean.append(text, i, c.size);
-        } else {
-            AppendUtf8(clean, U'\uFFFD');
-        }
-        i += c.size;
-    }
-    return clean;
-}
-
 }  // namespace
 
 BinaryReader::BinaryReader(Stream& input) : stream(&input) {}
@@ -199,7 +173,7 @@ std::string BinaryReader::ReadString() {
         }
         text.resize(start + got);
     }
-    return ReplaceInvalidUtf8(std::move(text));
+    return ReplaceInvalidUtf8(std::move(text));  // a leading U+FEFF stays a character
 }
 
 }  // namespace engine

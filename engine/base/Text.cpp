@@ -313,24 +313,32 @@ std::string DecodeText(std::span<const uint8_t> bytes) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
-    std::string out;
-    out.reserve(text.size());
-    size_t runStart = 0;
-    for (size_t i = 0; i < text.size();) {
-        if (static_cast<uint8_t>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+    return ReplaceInvalidUtf8(std::string(text));
+}
+
+std::string ReplaceInvalidUtf8(std::string text) {
+    size_t i = 0;
+    while (i < text.size()) {
         const Utf8Char c = DecodeUtf8Char(text, i);
         if (!c.valid) {
-            out.append(text.substr(runStart, i - runStart));
-            AppendUtf8(out, kReplacement);
-            runStart = i + c.size;
+            break;
         }
         i += c.size;
     }
-    out.append(text.substr(runStart));
-    return out;
+    if (i == text.size()) {
+        return text;
+    }
+    std::string clean(text, 0, i);
+    while (i < text.size()) {
+        const Utf8Char c = DecodeUtf8Char(text, i);
+        if (c.valid) {
+            clean.append(text, i, c.size);
+        } else {
+            AppendUtf8(clean, kReplacement);
+        }
+        i += c.size;
+    }
+    return clean;
 }
 
 std::string DecodeText(std::string_view bytes) {

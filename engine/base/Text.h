@@ -54,6 +54,10 @@ std::string Utf16ToUtf8(std::u16string_view units);
 /// UTF-8 to UTF-16 units (invalid bytes become U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view text);
 
+/// The text with every invalid sequence replaced by U+FFFD (over its longest valid prefix, as
+/// `DecodeUtf8Char` reads it); valid text, a leading U+FEFF included, comes back unchanged.
+std::string ReplaceInvalidUtf8(std::string text);
+
 /// Bytes of a text file to UTF-8: a UTF-8 byte-order mark is dropped, UTF-16 LE/BE marks select UTF-16,
 /// otherwise UTF-8; invalid sequences, lone surrogates and an odd trailing byte become U+FFFD.
 std::string DecodeText(std::span<const uint8_t> bytes);

@@ -150,6 +150,10 @@ TEST(Text, DecodeTextHandlesMarksAndInvalidBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeText(c.bytes), c.expected) << c.name;
     }
+
+    EXPECT_EQ(ReplaceInvalidUtf8("\xEF\xBB\xBF" + kChinese), "\xEF\xBB\xBF" + kChinese);  // the mark stays
+    EXPECT_EQ(ReplaceInvalidUtf8(kEmoji + "\xC0\xAF" + "x\xE4\xB8"), kEmoji + kFFFD + kFFFD + "x" + kFFFD);
+    EXPECT_EQ(ReplaceInvalidUtf8(""), "");
 }
 
 TEST(Text, SplitKeepsEmptyFieldsAndTrimRemovesUnicodeSpace) {
