@@ -316,6 +316,17 @@ std::string DecodeText(std::span<const uint8_t> bytes) {
     return ReplaceInvalidUtf8(std::string(text));
 }
 
+size_t Utf8CutPoint(std::string_view text, size_t limit) noexcept {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    size_t cut = limit;
+    while (cut > 0 && IsContinuation(static_cast<uint8_t>(text[cut]))) {
+        --cut;
+    }
+    return cut;
+}
+
 std::string ReplaceInvalidUtf8(std::string text) {
     size_t i = 0;
     while (i < text.size()) {

@@ -1,4 +1,4 @@
-// UTF-8 text with the managed runtime's UTF-16 view: lengths, indices, decoding, ordinal comparison, hex.
+// UTF-8 text with the managed runtime's UTF-16 view: lengths, indices, decoding, cutting, comparison, hex.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +53,10 @@ void FlushUtf16(std::string& out, char16_t& pending);
 std::string Utf16ToUtf8(std::u16string_view units);
 /// UTF-8 to UTF-16 units (invalid bytes become U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view text);
+
+/// Bytes of the longest prefix of at most `limit` bytes that splits no character: a cut inside a
+/// character steps back over its continuation bytes. The whole size when the text fits.
+size_t Utf8CutPoint(std::string_view text, size_t limit) noexcept;
 
 /// The text with every invalid sequence replaced by U+FFFD (over its longest valid prefix, as
 /// `DecodeUtf8Char` reads it); valid text, a leading U+FEFF included, comes back unchanged.

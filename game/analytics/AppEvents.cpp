@@ -30,16 +30,9 @@ int32_t Clamp32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Cuts at `limit` bytes, stepping back over continuation bytes so no character is split.
+// Cuts at `limit` bytes (0: no limit) without splitting a character.
 size_t CutPoint(const std::string& text, size_t limit) {
-    if (limit == 0 || text.size() <= limit) {
-        return text.size();
-    }
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return cut;
+    return limit == 0 ? text.size() : engine::Utf8CutPoint(text, limit);
 }
 
 }  // namespace

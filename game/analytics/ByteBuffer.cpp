@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/Text.h"
+
 namespace game {
 namespace {
 
@@ -27,16 +29,6 @@ size_t SequenceLength(uint8_t lead) {
 }
 
 // The longest prefix of valid UTF-8 `text` that is at most `limit` bytes and ends on a character boundary.
-size_t CutAtBoundary(const uint8_t* text, size_t length, size_t limit) {
-    if (length <= limit) {
-        return length;
-    }
-    size_t cut = limit;
-    while (cut > 0 && (text[cut] & 0xC0) == 0x80) {
-        --cut;
-    }
-    return cut;
-}
 
 }  // namespace
 
@@ -202,7 +194,7 @@ void ByteBuffer::WriteString(const char* text, int64_t length) {
         WriteShort(0);
         return;
     }
-    const size_t kept = CutAtBoundary(bytes, size, MaxStringBytes);
+    const size_t kept = engine::Utf8CutPoint(std::string_view(text, size), MaxStringBytes);
     if (!Grow(array.position, 2 + kept + 1)) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/StaticsRegistry.h"
+#include "engine/base/Text.h"
 #include "platform/device/SystemLog.h"
 
 namespace game {
@@ -48,23 +49,13 @@ std::string FormatMessage(const char* format, va_list args) {
     return LogFacility::FormatErrorLine;
 }
 
-size_t CutAtCharacter(const std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return text.size();
-    }
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return cut;
-}
-
 void WriteConsole(int32_t level, const std::string& text) {
     device::SystemLog& log = device::SystemLog::Shared();
     log.Open("VarkelSDK", "VarkelSDK log Facility");
     const int32_t systemLevel =
         level == 2 ? device::LevelWarning : (level == 3 ? device::LevelError : device::LevelInfo);
-    log.Write(systemLevel, std::string_view(text.data(), CutAtCharacter(text, LogFacility::MaxConsoleBytes)));
+    log.Write(systemLevel,
+              std::string_view(text.data(), engine::Utf8CutPoint(text, LogFacility::MaxConsoleBytes)));
 }
 
 // "YYYY-MM-DD hh:mm:ss.mmm " in local time.

@@ -1,4 +1,4 @@
-// UTF-16 lengths and indices over UTF-8, decoding, splitting, trimming, hex digits and the ordinal order.
+// UTF-16 lengths and indices over UTF-8, decoding, cutting, splitting, trimming, hex and the ordinal order.
 #include "engine/base/Text.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +206,22 @@ TEST(Text, HexDigitsBothWays) {
     std::string out = "x";
     AppendHex(out, 0x9c);
     EXPECT_EQ(out, "x9c");
+}
+
+TEST(Text, CutPointsNeverSplitACharacter) {
+    struct Case {
+        std::string text;
+        size_t limit;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"abc", 5, 3},        {"abc", 3, 3},        {"abc", 2, 2},          {"abc", 0, 0},
+        {"a" + kEmoji, 4, 1}, {"a" + kEmoji, 5, 5}, {kChinese + "x", 1, 0}, {kChinese + "x", 3, 3},
+        {"\x80\x80", 1, 0},   {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8CutPoint(c.text, c.limit), c.cut) << c.text << " at " << c.limit;
+    }
 }
 
 TEST(Text, OrdinalSearchesUseUtf16IndicesAndFoldAsciiOnly) {
