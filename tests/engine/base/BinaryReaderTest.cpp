@@ -12,8 +12,8 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "engine/base/MemoryStream.h"
-#include "tests/engine/base/TestBytes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestBytes.h"
 
 // Records the largest allocation made while a probe is active, so a test can tell that a length read
 // from the input never sized a buffer.

@@ -9,7 +9,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/MemoryStream.h"
-#include "tests/engine/base/TestBytes.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
-#include "tests/engine/base/TestBytes.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/base/Md5.h"
 #include "engine/base/Pbkdf2HmacSha1.h"
 #include "engine/base/Sha1.h"
-#include "tests/engine/base/TestBytes.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

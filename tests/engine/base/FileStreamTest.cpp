@@ -9,9 +9,9 @@
 #include "engine/base/BinaryWriter.h"
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
-#include "tests/engine/base/TestBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

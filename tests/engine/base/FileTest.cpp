@@ -9,8 +9,8 @@
 
 #include "engine/base/Directory.h"
 #include "engine/base/Exception.h"
-#include "tests/engine/base/TestBytes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

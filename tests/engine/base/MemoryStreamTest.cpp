@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Exception.h"
-#include "tests/engine/base/TestBytes.h"
+#include "tests/support/TestBytes.h"
 
 namespace engine {
 namespace {

@@ -18,6 +18,7 @@
 #include "game/data/JsonText.h"
 #include "tests/game/data/InEveryLocale.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestBytes.h"
 
 namespace game {
 namespace {
@@ -35,18 +36,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::vector<uint8_t> FromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return bytes;
-}
+using engine::test::FromHex;
 
 std::vector<uint8_t> Encode(const JsonNode& node) {
     engine::MemoryStream stream;

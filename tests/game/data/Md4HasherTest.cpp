@@ -3,29 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/base/Exception.h"
 #include "engine/base/Md4.h"
+#include "tests/support/TestBytes.h"
 
 namespace game {
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string Hex(const Md4Hasher::Digest& digest) {
-    std::string out;
-    for (uint8_t byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        out += pair;
-    }
-    return out;
-}
+using engine::test::Bytes;
+using engine::test::Hex;
 
 struct DigestCase {
     std::string input;

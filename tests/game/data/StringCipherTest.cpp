@@ -12,19 +12,18 @@
 #include "engine/base/Exception.h"
 #include "engine/base/LogType.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestBytes.h"
 
 namespace game {
 namespace {
 
+// The vectors file writes an empty field as "-".
 std::string FromHex(const std::string& hex) {
     if (hex == "-") {
         return {};
     }
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return out;
+    const std::vector<uint8_t> bytes = engine::test::FromHex(hex);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 struct Vector {

@@ -1,4 +1,4 @@
-// Byte helpers shared by this module's tests: hex text both ways and bytes of a text.
+// Byte helpers for tests: hex text both ways and the bytes of a text.
 #pragma once
 
 #include <cstdint>
