@@ -1,6 +1,7 @@
 // The content fixtures' types, the fixture sheet loader and the content test world.
 #include "tests/support/ContentFixtures.h"
 
+#include "engine/base/Exception.h"
 #include "engine/object/ObjectTypes.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/scene/AssetDatabase.h"
@@ -63,6 +64,12 @@ void FixtureProbe::Reflect(engine::Reflector<FixtureProbe>& v) {
         .method("OnChanged", &FixtureProbe::OnChanged);
 }
 
+void FixtureFaulty::FailIn(const char* callback) {
+    if (failIn == callback) {
+        throw engine::InvalidOperationError(std::string("FixtureFaulty fails in ") + callback);
+    }
+}
+
 void RegisterContentFixtures() {
     engine::RegisterObjectTypes();
     engine::RegisterSceneTypes();
@@ -71,6 +78,7 @@ void RegisterContentFixtures() {
     engine::TypeRegistry::Register<FixtureNote>();
     engine::TypeRegistry::Register<FixtureAbstract>();
     engine::TypeRegistry::Register<FixtureNeedsNote>();
+    engine::TypeRegistry::Register<FixtureFaulty>();
     engine::TypeRegistry::Register<FixtureSheet>();
     engine::TypeRegistry::Register<FixtureSprite>();
     engine::AssetDatabase::RegisterLoader("testsheet", &LoadFixtureSheet);

@@ -123,6 +123,24 @@ class FixtureNeedsNote : public engine::MonoBehaviour {
     REQUIRE_COMPONENT(FixtureNote)
 };
 
+/// Raises `InvalidOperationError` in the callback named by `failIn` ("Awake", "Start", "Update" ...).
+class FixtureFaulty : public engine::MonoBehaviour {
+    ENGINE_TYPE(FixtureFaulty, engine::MonoBehaviour, "Test.FixtureFaulty")
+
+public:
+    std::string failIn;
+
+    static void Reflect(engine::Reflector<FixtureFaulty>& v) { v.field("failIn", &FixtureFaulty::failIn); }
+    void Awake() override { FailIn("Awake"); }
+    void OnEnable() override { FailIn("OnEnable"); }
+    void Start() override { FailIn("Start"); }
+    void Update() override { FailIn("Update"); }
+    void OnDisable() override { FailIn("OnDisable"); }
+
+private:
+    void FailIn(const char* callback);
+};
+
 /// Registers the fixture types and the "testsheet" loader, and the scene module's own loaders.
 void RegisterContentFixtures();
 

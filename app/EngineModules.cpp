@@ -1,0 +1,23 @@
+// The modules the game is built from: their registrations and frame phases in one place.
+#include "app/EngineModules.h"
+
+#include "engine/animation/AnimationPhase.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/object/ObjectTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/SceneTypes.h"
+
+namespace game {
+
+void RegisterModuleTypes() {
+    engine::RegisterObjectTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterSceneTypes();
+}
+
+void InstallModulePhases(engine::Player& player) {
+    engine::AnimationPhase::Install(player);
+}
+
+}  // namespace game

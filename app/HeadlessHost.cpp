@@ -1,0 +1,32 @@
+// The headless host's loop.
+#include "app/HeadlessHost.h"
+
+#include <cstdio>
+
+#include "app/GameSession.h"
+
+namespace game {
+
+int HeadlessHost::Run(const AppOptions& options) {
+    GameSession session(options);
+    if (!session.Start()) {
+        std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
+        return 1;
+    }
+    const int64_t frames = options.frames < 0 ? 1 : options.frames;
+    const double dt = options.dt > 0.0 ? options.dt : kDefaultDelta;
+    for (int64_t frame = 1; frame <= frames; ++frame) {
+        if (frame == frames) {
+            session.get_player().RequestQuit();
+        }
+        if (!session.RunFrame(dt)) {
+            break;
+        }
+    }
+    if (!session.get_failure().empty()) {
+        std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
+    }
+    return session.ExitCode();
+}
+
+}  // namespace game

@@ -1,0 +1,133 @@
+// The window host's loop over SDL2.
+#include "app/WindowHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/GameSession.h"
+#include "app/HeadlessHost.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Thread.h"
+#include "engine/system/Application.h"
+#include "engine/system/Screen.h"
+
+namespace game {
+namespace {
+
+constexpr int32_t kDefaultFrameRate = 60;
+
+// Window events since the last frame, handed to the game.
+bool PumpEvents(SDL_Window* window, engine::Player& player) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            return false;
+        }
+        if (event.type != SDL_WINDOWEVENT) {
+            continue;
+        }
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                player.SendApplicationFocus(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                player.SendApplicationFocus(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                player.SendApplicationPause(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                player.SendApplicationPause(false);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+                engine::Screen::SetDrawingArea(std::max(event.window.data1, 1),
+                                               std::max(event.window.data2, 1), fullScreen);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WindowHost::HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+int WindowHost::Run(const AppOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "game: no window (%s); running headless\n", SDL_GetError());
+        return HeadlessHost::Run(options);
+    }
+    int code = 1;
+    {
+        GameSession session(options);
+        if (!session.Start()) {
+            std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
+            SDL_Quit();
+            return 1;
+        }
+        SDL_Window* window = SDL_CreateWindow(
+            engine::Application::get_productName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            engine::Screen::get_width(), engine::Screen::get_height(),
+            SDL_WINDOW_RESIZABLE | (engine::Screen::get_fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+        SDL_Renderer* renderer =
+            window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        if (renderer == nullptr) {
+            std::fprintf(stderr, "game: no window (%s); running headless\n", SDL_GetError());
+            if (window != nullptr) {
+                SDL_DestroyWindow(window);
+            }
+            SDL_Quit();
+            return HeadlessHost::Run(options);
+        }
+        int64_t last = engine::Clock::MonotonicMicros();
+        for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+            engine::Player& player = session.get_player();
+            if (!PumpEvents(window, player) || frame == options.frames) {
+                player.RequestQuit();
+            }
+            const int64_t now = engine::Clock::MonotonicMicros();
+            const double measured = static_cast<double>(now - last) / 1e6;
+            last = now;
+            if (!session.RunFrame(options.dt > 0.0 ? options.dt : measured)) {
+                break;
+            }
+            if (player.get_screenChanged()) {
+                SDL_SetWindowFullscreen(window,
+                                        engine::Screen::get_fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                SDL_SetWindowSize(window, engine::Screen::get_width(), engine::Screen::get_height());
+            }
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+            const int32_t rate = engine::Application::get_targetFrameRate() > 0
+                                     ? engine::Application::get_targetFrameRate()
+                                     : kDefaultFrameRate;
+            const int64_t spent = engine::Clock::MonotonicMicros() - now;
+            const int64_t budget = 1000000 / rate;
+            if (spent < budget) {
+                engine::Thread::Sleep(static_cast<int32_t>((budget - spent) / 1000));
+            }
+        }
+        if (!session.get_failure().empty()) {
+            std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
+        }
+        code = session.ExitCode();
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace game

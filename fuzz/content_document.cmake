@@ -1,0 +1,1 @@
+add_fuzz_target(content_document engine_scene)

@@ -1,0 +1,94 @@
+// The game executable boots the shipped content headless, and refuses broken content with the loader's
+// message and a failing exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome RunGame(const std::string& arguments) {
+    const std::string command = std::string("'") + GAME_BINARY + "' " + arguments + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return outcome;
+    }
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        outcome.output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// A scratch folder with a copy of the shipped content, removed at the end.
+class GameBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("game_binary_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "data");
+        fs::copy(CONTENT_DIR, folder_ / "content", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Options() const {
+        return "--headless --content-dir '" + (folder_ / "content").string() + "' --data-dir '" +
+               (folder_ / "data").string() + "'";
+    }
+    void Replace(const std::string& file, const std::string& text) const {
+        std::ofstream(folder_ / "content" / file, std::ios::trunc) << text;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(GameBinaryTest, TheShippedContentBootsAndRunsTenFrames) {
+    const Outcome outcome = RunGame(Options() + " --frames 10");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, "");
+}
+
+TEST_F(GameBinaryTest, ABrokenSceneFailsWithTheLoadersMessage) {
+    Replace("scenes/main.scene.json",
+            "{ \"format\": \"scene/1\",\n"
+            "  \"objects\": [ { \"name\": \"A\", \"components\": [ { \"type\": \"NoSuchThing\" } ] } ] }\n");
+    const Outcome outcome = RunGame(Options() + " --frames 10");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.output.find("game: scenes/main.scene.json:2:57: /objects/0/components/0/type: unknown "
+                                  "component type 'NoSuchThing'\n"),
+              std::string::npos)
+        << outcome.output;
+}
+
+TEST_F(GameBinaryTest, ABrokenProjectFailsWithTheReadersMessage) {
+    Replace("project.json", "{ \"format\": \"project/1\", \"product\": \"P\", \"scenes\": [\"main\"],, }\n");
+    const Outcome outcome = RunGame(Options());
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.output.find("game: project.json:1:61: : "), std::string::npos) << outcome.output;
+}
+
+TEST_F(GameBinaryTest, ABadOptionIsRefusedWithTheUsage) {
+    const Outcome outcome = RunGame("--frames ten");
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.output.find("usage: game"), std::string::npos) << outcome.output;
+}
+
+}  // namespace
