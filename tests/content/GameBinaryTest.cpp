@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,17 @@ TEST_F(GameBinaryTest, ABrokenProjectFailsWithTheReadersMessage) {
     const Outcome outcome = RunGame(Options());
     EXPECT_EQ(outcome.code, 1);
     EXPECT_NE(outcome.output.find("game: project.json:1:61: : "), std::string::npos) << outcome.output;
+}
+
+TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    const std::string command = "xvfb-run -a '" + std::string(GAME_BINARY) +
+                                "' --frames 5 --dt 0.02 --content-dir '" + (folder_ / "content").string() +
+                                "' --data-dir '" + (folder_ / "data").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 }
 
 TEST_F(GameBinaryTest, ABadOptionIsRefusedWithTheUsage) {

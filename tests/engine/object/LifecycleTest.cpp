@@ -220,6 +220,15 @@ TEST_F(LifecycleTest, NothingInADormantSceneWakesUntilItsRootsMoveOut) {
     EXPECT_TRUE(CallJournal::Take().empty());
     EXPECT_THROW(SceneList::set_activeScene(dormant), ArgumentError);
 
+    // Objects can be made straight into a dormant scene, never into one that is gone.
+    const Ref<GameObject> made = GameObject::Create("Made", dormant);
+    made->AddComponent<Plain>();
+    EXPECT_EQ(made->get_scene(), dormant);
+    EXPECT_TRUE(CallJournal::Take().empty());
+    const Scene gone = SceneList::Create("gone");
+    SceneList::MarkUnloaded(gone);
+    EXPECT_THROW(GameObject::Create("Late", gone), ArgumentError);
+
     SceneList::MoveRootToScene(tree["Asset"], loaded);
     Lifecycle::RunActivationBatch(tree.get_roots());
     EXPECT_EQ(CallJournal::Take(), (Lines{"Asset.Plain.Awake", "Asset.Plain.OnEnable", "Part.Plain.Awake",
