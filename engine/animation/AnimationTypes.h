@@ -3,8 +3,9 @@
 
 namespace engine {
 
-/// Registers the animator and the animation asset types with the type registry (content names them);
-/// calling it again is harmless.
+/// Registers the animator and the animation asset types with the type registry (content names them), and
+/// the loaders of clip-library, controller and override files with the asset database; calling it again
+/// is harmless.
 void RegisterAnimationTypes();
 
 }  // namespace engine

@@ -110,7 +110,7 @@ std::optional<AnimatorControllerProblem> AnimatorController::CheckLayer(
         }
     }
     if (layer.states.empty()) {
-        return Problem{Item::LayerName, -1, false, -1, -1, where + " has no states"};
+        return Problem{Item::States, -1, false, -1, -1, where + " has no states"};
     }
     if (!layer.defaultState.empty() && FindState(layer, layer.defaultState) < 0) {
         return Problem{

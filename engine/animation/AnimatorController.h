@@ -80,6 +80,7 @@ struct AnimatorControllerLayer {
 struct AnimatorControllerProblem {
     enum class Item {
         LayerName,
+        States,
         DefaultState,
         StateName,
         StateSpeed,

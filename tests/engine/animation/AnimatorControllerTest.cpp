@@ -95,7 +95,7 @@ TEST_F(AnimatorControllerTest, LayersAreCheckedAsTheyAreAddedAndProblemsNameTheS
              l.states.clear();
              l.anyStateTransitions.clear();
          },
-         Item::LayerName, -1, false, -1, -1, "layer 'Base' has no states"},
+         Item::States, -1, false, -1, -1, "layer 'Base' has no states"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
