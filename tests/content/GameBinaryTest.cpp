@@ -90,7 +90,9 @@ TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed";
     }
-    const std::string command = "xvfb-run -a '" + std::string(GAME_BINARY) +
+    // The display libraries keep connection state to the end of the process; leak checks (sanitizer
+    // builds) would count it, so they are off for this run.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a '" + std::string(GAME_BINARY) +
                                 "' --frames 5 --dt 0.02 --content-dir '" + (folder_ / "content").string() +
                                 "' --data-dir '" + (folder_ / "data").string() + "' 2>&1";
     const int status = std::system(command.c_str());
