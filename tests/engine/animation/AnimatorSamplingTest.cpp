@@ -216,6 +216,7 @@ TEST_F(AnimatorSamplingTest, HigherLayersOverrideWhatTheyAnimateByWeight) {
         upper->SetCurve("#Roller.kicks", Flat(2.0f), true);
         upper->SetCurve("#Roller.tint.a", Flat(0.5f));
         upper->SetCurve("#Roller.rolling", Flat(1.0f), true);
+        upper->AddEvent(testkit::Event(0.0f, "Step"));  // events fire at any weight
         Ref<Animator> animator = MakeAnimator(ControllerBuilder()
                                                   .Clip(base)
                                                   .Clip(upper)
@@ -230,6 +231,7 @@ TEST_F(AnimatorSamplingTest, HigherLayersOverrideWhatTheyAnimateByWeight) {
         EXPECT_EQ(roller->kicks, c.kicks);
         EXPECT_FLOAT_EQ(roller->tint.a, c.tintA);
         EXPECT_EQ(roller->rolling, c.rolling);
+        EXPECT_EQ(Journal(), std::vector<std::string>{"Hero.Step"});
         Object::DestroyImmediate(animator->get_gameObject());
     }
 }

@@ -292,6 +292,11 @@ TEST_F(AnimatorStateMachineTest, PlayWithoutALayerTakesTheFirstLayerHoldingTheSt
     EXPECT_EQ(animator->GetLayerIndex("Lower"), -1);
     EXPECT_EQ(animator->GetLayerName(1), "Upper");
     EXPECT_THROW(animator->GetLayerName(2), IndexOutOfRangeError);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(2).fullPathHash, 0);
+    const std::vector<testkit::LoggedLine> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, EngineLogKind::Warning);
+    EXPECT_EQ(log[0].text, "Animator::GetCurrentAnimatorStateInfo: no layer 2 (on 'Hero')");
 }
 
 TEST_F(AnimatorStateMachineTest, CrossFadeBlendsOverAShareOfTheCurrentLength) {
