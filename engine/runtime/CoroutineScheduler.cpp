@@ -440,13 +440,22 @@ bool CoroutineScheduler::IsInvoking(const MonoBehaviour& owner, std::string_view
 void CoroutineScheduler::RunDueCalls() {
     const int64_t frame = FrameNow();
     const int64_t now = Time::get_timeMicros();
-    std::vector<DelayedCall> due;
-    std::vector<DelayedCall> waiting;
-    for (DelayedCall& call : calls_) {
-        (call.due <= now && call.frame < frame ? due : waiting).push_back(std::move(call));
+    // Due calls stay in the table until their turn, so one cancelled by an earlier call (directly or by
+    // a deactivation) does not run.
+    std::vector<uint64_t> due;
+    for (const DelayedCall& call : calls_) {
+        if (call.due <= now && call.frame < frame) {
+            due.push_back(call.sequence);
+        }
     }
-    calls_ = std::move(waiting);
-    for (const DelayedCall& call : due) {
+    for (uint64_t sequence : due) {
+        const auto found = std::find_if(calls_.begin(), calls_.end(),
+                                        [&](const DelayedCall& call) { return call.sequence == sequence; });
+        if (found == calls_.end()) {
+            continue;
+        }
+        const DelayedCall call = std::move(*found);
+        calls_.erase(found);
         MonoBehaviour* owner = call.owner.Get();
         if (owner == nullptr || !owner->get_gameObject()->get_activeInHierarchy()) {
             continue;

@@ -18,10 +18,17 @@ class Launcher : public MonoBehaviour {
     ENGINE_TYPE(Launcher, MonoBehaviour, "Test.Launcher")
 
 public:
-    void Fire() { CallJournal::Record(At("Fire")); }
+    void Fire() {
+        CallJournal::Record(At("Fire"));
+        if (onFire) {
+            onFire(*this);
+        }
+    }
     void Reload() { CallJournal::Record(At("Reload")); }
     void Jam() { throw InvalidOperationError("jammed"); }
     void Aim(float angle) { (void)angle; }
+
+    void (*onFire)(Launcher&) = nullptr;
 
 private:
     static void Reflect(Reflector<Launcher>& v) {
@@ -93,6 +100,34 @@ TEST_F(InvokeTest, CancellingAndDeactivationDropTheCalls) {
         launcher->get_gameObject()->SetActive(true);
         world().RunFrames(3, 0.05);
         EXPECT_EQ(CallJournal::Take(), c.expected);
+    }
+}
+
+TEST_F(InvokeTest, ACallDueInTheSamePassIsDroppedWhenAnEarlierOneCancelsIt) {
+    const struct {
+        const char* name;
+        void (*onFire)(Launcher&);
+        Lines expected;
+    } cases[] = {
+        {"one method", [](Launcher& l) { l.CancelInvoke("Reload"); }, {"Fire@2"}},
+        {"every method", [](Launcher& l) { l.CancelInvoke(); }, {"Fire@2"}},
+        {"deactivated and back",
+         [](Launcher& l) {
+             l.get_gameObject()->SetActive(false);
+             l.get_gameObject()->SetActive(true);
+         },
+         {"Fire@2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Ref<Launcher> launcher = MakeLauncher();
+        launcher->onFire = c.onFire;
+        launcher->Invoke("Fire", 0.1f);
+        launcher->Invoke("Reload", 0.1f);
+        world().RunFrames(4, 0.05);
+        EXPECT_EQ(CallJournal::Take(), c.expected);
+        EXPECT_EQ(world().get_player().get_coroutines().get_invokeCount(), 0u);
     }
 }
 
