@@ -41,6 +41,17 @@ constexpr int64_t WrapMul64(int64_t a, int64_t b) noexcept {
     return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
 
+/// a + b held at the int64 limits instead of wrapping (deadlines far ahead must not wrap into the past).
+constexpr int64_t SaturatingAdd64(int64_t a, int64_t b) noexcept {
+    if (b > 0 && a > INT64_MAX - b) {
+        return INT64_MAX;
+    }
+    if (b < 0 && a < INT64_MIN - b) {
+        return INT64_MIN;
+    }
+    return a + b;
+}
+
 /// a / b rounded toward zero; raises `DivideByZeroError` for b == 0; INT_MIN / -1 wraps to INT_MIN.
 int32_t DivTrunc(int32_t a, int32_t b);
 /// a % b with the sign of a; raises `DivideByZeroError` for b == 0; INT_MIN % -1 is 0.

@@ -229,7 +229,7 @@ void Lifecycle::QueueDestroy(Object& object, float seconds) {
     if (seconds > 0.0f) {
         delay = TruncToInt64(std::floor(static_cast<double>(seconds) * 1e6 + 0.5));
     }
-    state.requests.push_back({Ref<Object>(&object), WrapAdd64(state.clock, delay)});
+    state.requests.push_back({Ref<Object>(&object), SaturatingAdd64(state.clock, delay)});
 }
 
 void Lifecycle::RunDueDestroys() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/base/Arithmetic.h"
 #include "engine/base/Exception.h"
 #include "engine/object/CallbackGuard.h"
 #include "engine/object/GameObject.h"
@@ -160,10 +161,10 @@ bool CoroutineScheduler::Arm(Record& record, YieldValue yielded) {
     Wait wait = Wait::NextFrame;
     if (auto* seconds = std::get_if<WaitForSeconds>(&yielded)) {
         wait = Wait::Seconds;
-        record.due = ScaledNow() + Time::SecondsToMicros(seconds->seconds);
+        record.due = SaturatingAdd64(ScaledNow(), Time::SecondsToMicros(seconds->seconds));
     } else if (auto* realtime = std::get_if<WaitForSecondsRealtime>(&yielded)) {
         wait = Wait::Realtime;
-        record.due = Time::get_realtimeMicros() + Time::SecondsToMicros(realtime->seconds);
+        record.due = SaturatingAdd64(Time::get_realtimeMicros(), Time::SecondsToMicros(realtime->seconds));
     } else if (std::holds_alternative<WaitForFixedUpdate>(yielded)) {
         wait = Wait::FixedUpdate;
     } else if (std::holds_alternative<WaitForEndOfFrame>(yielded)) {
@@ -412,7 +413,7 @@ void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodNam
     call.ownerId = owner.GetObjectId();
     call.methodName = std::string(methodName);
     call.method = method;
-    call.due = ScaledNow() + Time::SecondsToMicros(seconds);
+    call.due = SaturatingAdd64(ScaledNow(), Time::SecondsToMicros(seconds));
     call.frame = FrameNow();
     const auto at =
         std::upper_bound(calls_.begin(), calls_.end(), call, [](const DelayedCall& a, const DelayedCall& b) {

@@ -23,6 +23,13 @@ TEST(Arithmetic, WrappingOperationsMatchTwosComplement) {
     EXPECT_EQ(WrapAbs(-5), 5);
 }
 
+TEST(Arithmetic, SaturatingAdditionStopsAtTheLimits) {
+    EXPECT_EQ(SaturatingAdd64(LLONG_MAX - 1, 5), LLONG_MAX);
+    EXPECT_EQ(SaturatingAdd64(LLONG_MIN + 1, -5), LLONG_MIN);
+    EXPECT_EQ(SaturatingAdd64(LLONG_MAX, LLONG_MIN), -1);
+    EXPECT_EQ(SaturatingAdd64(40, -2), 38);
+}
+
 TEST(Arithmetic, DivisionTruncatesAndRaisesOnZero) {
     EXPECT_EQ(DivTrunc(-7, 2), -3);
     EXPECT_EQ(ModTrunc(-7, 2), -1);

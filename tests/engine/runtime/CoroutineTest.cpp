@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,15 @@ Routine Deactivates(Ref<Host> host) {
     CallJournal::Record(At("never"));
 }
 
+// Waits a frame, records, then records again after `yielded`.
+template <typename Y>
+Routine AfterAFrame(std::string label, Y yielded) {
+    co_yield nullptr;
+    CallJournal::Record(At(label));
+    co_yield yielded;
+    CallJournal::Record(At(label));
+}
+
 Routine Unstarted(std::string label) {
     CallJournal::Record("body of " + label);
     co_return;
@@ -187,6 +197,18 @@ TEST_F(CoroutineTest, EachWaitResumesOnItsFrame) {
          0.5f,
          [] { return Repeat("w", 1, WaitForSecondsRealtime(0.5f)); },
          {"w@0", "w@5"}},
+        {"endless seconds never end",
+         1.0f,
+         [] { return AfterAFrame("w", WaitForSeconds(std::numeric_limits<float>::infinity())); },
+         {"w@1"}},
+        {"the largest float of seconds neither",
+         1.0f,
+         [] { return AfterAFrame("w", WaitForSeconds(std::numeric_limits<float>::max())); },
+         {"w@1"}},
+        {"endless real seconds never end",
+         1.0f,
+         [] { return AfterAFrame("w", WaitForSecondsRealtime(std::numeric_limits<float>::infinity())); },
+         {"w@1"}},
         {"wait until",
          1.0f,
          [] { return Repeat("w", 1, WaitUntil([] { return Time::get_frameCount() >= 3; })); },

@@ -1,6 +1,7 @@
 // Delayed calls: due in scaled time, once, cancelled like coroutines, unknown methods refused.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,19 @@ TEST_F(InvokeTest, ADelayedCallRunsOnceWhenItsScaledTimeIsDue) {
         world().RunFrames(8, 0.05);
         EXPECT_EQ(CallJournal::Take(), c.expected);
         EXPECT_FALSE(launcher->IsInvoking("Fire"));
+    }
+}
+
+TEST_F(InvokeTest, ADelayBeyondTheClockNeverComes) {
+    for (const float seconds : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(seconds);
+        RestartWorld();
+        world().RunFrame(0.05);
+        Ref<Launcher> launcher = MakeLauncher();
+        launcher->Invoke("Fire", seconds);
+        world().RunFrames(5, 0.05);
+        EXPECT_TRUE(CallJournal::Take().empty());
+        EXPECT_TRUE(launcher->IsInvoking("Fire"));
     }
 }
 

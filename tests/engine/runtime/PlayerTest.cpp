@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/object/Lifecycle.h"
 #include "engine/object/ProjectSettings.h"
 #include "engine/system/Application.h"
 #include "engine/system/Screen.h"
@@ -212,6 +214,19 @@ TEST_F(PlayerTest, TimedDestroyCountsScaledSeconds) {
         world().RunFrame(c.dt);
         EXPECT_FALSE(doomed);
         CallJournal::Clear();
+    }
+}
+
+TEST_F(PlayerTest, ATimedDestroyBeyondTheClockNeverComes) {
+    for (const float seconds : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(seconds);
+        RestartWorld();
+        world().RunFrame(0.1);
+        const Ref<GameObject> kept = GameObject::Create("Kept");
+        Object::Destroy(kept, seconds);
+        world().RunFrames(5, 0.1);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(Lifecycle::get_pendingDestroyCount(), 1u);
     }
 }
 
