@@ -279,41 +279,50 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
     for (GameObject* object : objects) {
         object->destroying_ = true;
     }
-    std::vector<Ref<Component>> components;
-    for (GameObject* object : objects) {
-        for (Component* component : object->components_) {
-            components.emplace_back(component);
-        }
-    }
     LifecycleObserver* const* observer = &TheState().observer;
-    for (const Ref<Component>& handle : components) {
-        if (Component* component = handle.Get()) {
-            GoDormant(*component);
-            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
-                (*observer)->BehaviourDeactivated(*behaviour);
+    // Objects and components the callbacks put into the dying tree go with it, with their own callbacks
+    // in a later round; a tree that keeps growing is cut off after a few rounds.
+    constexpr int32_t kRounds = 16;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        std::vector<Ref<Component>> components;
+        for (GameObject* object : objects) {
+            for (Component* component : object->components_) {
+                if (!component->destroying_) {
+                    components.emplace_back(component);
+                }
             }
         }
-    }
-    for (const Ref<Component>& handle : components) {
-        Component* component = handle.Get();
-        if (component == nullptr || component->destroying_) {
-            continue;
+        if (components.empty()) {
+            break;
         }
-        component->destroying_ = true;
-        if (component->awakeCalled_) {
-            CallGuarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+        for (const Ref<Component>& handle : components) {
+            if (Component* component = handle.Get()) {
+                GoDormant(*component);
+                if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+                    (*observer)->BehaviourDeactivated(*behaviour);
+                }
+            }
         }
-        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
-            (*observer)->BehaviourDestroyed(*behaviour);
+        for (const Ref<Component>& handle : components) {
+            Component* component = handle.Get();
+            if (component == nullptr || component->destroying_) {
+                continue;
+            }
+            component->destroying_ = true;
+            if (component->awakeCalled_) {
+                CallGuarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+            }
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+                (*observer)->BehaviourDestroyed(*behaviour);
+            }
         }
-    }
-    // Objects put under the dying tree by the callbacks go with it.
-    std::vector<GameObject*> now;
-    CollectTree(root, false, now);
-    for (GameObject* object : now) {
-        if (!object->destroying_) {
-            object->destroying_ = true;
-            objects.push_back(object);
+        std::vector<GameObject*> now;
+        CollectTree(root, false, now);
+        for (GameObject* object : now) {
+            if (!object->destroying_) {
+                object->destroying_ = true;
+                objects.push_back(object);
+            }
         }
     }
     // Unlink every dying object from a parent or scene that stays, then kill them all.

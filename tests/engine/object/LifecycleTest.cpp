@@ -264,6 +264,29 @@ TEST_F(LifecycleTest, DeferredDestroyKeepsObjectsReadableUntilThePhase) {
     EXPECT_EQ(tree["Other"]->get_scene().get_rootCount(), 1);
 }
 
+TEST_F(LifecycleTest, ObjectsMovedUnderADyingTreeByItsCallbacksGetTheirOwnCallbacks) {
+    RecordingObserver observer;
+    Lifecycle::SetObserver(&observer);
+    testkit::ObjectTree tree = testkit::BuildTree("Doomed Stray(Kid)");
+    Ref<Hook> hook = tree.Add<Hook>("Doomed");
+    tree.Add<Plain>("Stray");
+    tree.Add<Plain>("Kid");
+    const Ref<GameObject> stray = tree["Stray"];
+    hook->onDestroy = [stray](Hook& self) { stray->get_transform()->SetParent(self.get_transform()); };
+    CallJournal::Clear();
+    observer.events.clear();
+    Object::DestroyImmediate(tree["Doomed"]);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"Doomed.Hook.OnDisable", "Doomed.Hook.OnDestroy", "Stray.Plain.OnDisable",
+                     "Kid.Plain.OnDisable", "Stray.Plain.OnDestroy", "Kid.Plain.OnDestroy"}));
+    EXPECT_EQ(observer.events,
+              (Lines{"Doomed.disable", "Doomed.deactivate", "Doomed.destroy", "Stray.disable",
+                     "Stray.deactivate", "Kid.disable", "Kid.deactivate", "Stray.destroy", "Kid.destroy"}));
+    EXPECT_FALSE(stray);
+    EXPECT_FALSE(tree["Kid"]);
+    Lifecycle::SetObserver(nullptr);
+}
+
 TEST_F(LifecycleTest, TimedDestroyWaitsForTheClock) {
     Ref<GameObject> object = GameObject::Create("Timed");
     Lifecycle::set_destroyClock(1'000'000);
