@@ -259,7 +259,8 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
         }
         case FieldKind::LayerMask: {
             if (json.is_number_integer()) {
-                const int64_t number = json.get<int64_t>();
+                const bool tooBig = json.is_number_unsigned() && json.get<uint64_t>() > UINT32_MAX;
+                const int64_t number = tooBig ? int64_t{UINT32_MAX} + 1 : json.get<int64_t>();
                 if (number < INT32_MIN || number > UINT32_MAX) {
                     Fail(pointer, "the layer mask is out of range");
                 }

@@ -377,6 +377,8 @@ TEST_F(FieldsTest, ReadingIsStrictAndNamesThePointer) {
         {{{"v2", {1, "2"}}}, "/v2/1", "expected a number, found a string"},
         {{{"box", {{"centre", {0, 0, 0}}}}}, "/box/centre", "Bounds have no 'centre'"},
         {{{"mask", {"Ground", "Lava"}}}, "/mask/1", "no layer is named 'Lava'"},
+        {{{"mask", 4294967296LL}}, "/mask", "the layer mask is out of range"},
+        {{{"mask", UINT64_MAX}}, "/mask", "the layer mask is out of range"},
         {{{"curve", {{"pre", "Loop"}}}}, "/curve/pre", "only \"Clamp\" is supported"},
         {{{"curve", {{"keys", {{0, 1}}}}}},
          "/curve/keys/0",
