@@ -53,6 +53,19 @@ void CoroutineScheduler::DestroyAll() noexcept {
     }
 }
 
+void CoroutineScheduler::StopOrphans() {
+    std::erase_if(calls_, [](const DelayedCall& call) { return !call.owner; });
+    std::vector<uint64_t> orphans;
+    for (const auto& [id, record] : records_) {
+        if (!record->owner) {
+            orphans.push_back(id);
+        }
+    }
+    for (uint64_t id : orphans) {
+        RequestStop(id);
+    }
+}
+
 CoroutineScheduler& CoroutineScheduler::Current() {
     Player* player = Player::get_current();
     if (player == nullptr) {

@@ -56,6 +56,10 @@ public:
     /// The end of the frame: the routines waiting for it.
     void RunEndOfFramePass();
 
+    /// Stops the routines and drops the delayed calls whose owner is destroyed, so no frame outlives its
+    /// owner's memory (the player calls this before freeing destroyed objects).
+    void StopOrphans();
+
     /// Destroys every coroutine frame (innermost first) and drops the delayed calls, calling nothing.
     void DestroyAll() noexcept;
 

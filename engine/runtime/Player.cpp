@@ -104,6 +104,7 @@ bool Player::RunFrame(const FrameInput& input) {
     coroutines_.RunEndOfFramePass();
     RunHooks(FramePhase::EndOfFrame);
     Lifecycle::RunDueDestroys();
+    coroutines_.StopOrphans();
     Lifecycle::FreeDestroyedObjects();
     RunHooks(FramePhase::Pacing);
 

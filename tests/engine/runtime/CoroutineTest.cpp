@@ -372,6 +372,49 @@ TEST_F(CoroutineTest, StoppingDestroysTheFrameAndRunsNothingMore) {
     }
 }
 
+// A routine whose local writes into its owner when it goes, as a member routine's scoped token does.
+class Keeper : public MonoBehaviour {
+    ENGINE_TYPE(Keeper, MonoBehaviour, "Test.Keeper")
+
+public:
+    int32_t released = 0;
+    Routine Hold() {
+        struct Token {
+            Keeper* owner;
+            ~Token() {
+                ++owner->released;
+                CallJournal::Record("~token");
+            }
+        } token{this};
+        while (true) {
+            co_yield nullptr;
+        }
+    }
+};
+
+// Starts a routine on a neighbour from its own OnDestroy, after the neighbour heard its destruction.
+class LastWish : public MonoBehaviour {
+    ENGINE_TYPE(LastWish, MonoBehaviour, "Test.LastWish")
+
+public:
+    Ref<Keeper> keeper;
+    void OnDestroy() override { keeper->StartCoroutine(keeper->Hold()); }
+};
+
+TEST_F(CoroutineTest, ARoutineStartedOnADyingBehaviourStopsBeforeItsOwnerIsFreed) {
+    const Ref<GameObject> doomed = GameObject::Create("Doomed");
+    const Ref<Keeper> keeper = doomed->AddComponent<Keeper>();
+    doomed->AddComponent<LastWish>()->keeper = keeper;
+    world().RunFrame(0.02);
+    Object::Destroy(doomed);
+    world().RunFrame(0.02);
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"~token"}));
+    EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 0u);
+    world().RunFrames(2, 0.02);
+    EXPECT_TRUE(CallJournal::Take().empty());
+}
+
 TEST_F(CoroutineTest, StopsFromOtherBehavioursAndOfEndedRoutinesDoNothing) {
     Ref<Host> host = MakeHost("Host");
     Ref<Host> other = MakeHost("Other");
