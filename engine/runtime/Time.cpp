@@ -89,12 +89,17 @@ float Time::get_fixedTime() {
     return Seconds(TheClocks().fixedTime);
 }
 
+namespace {
+constexpr float kMaxTimeScale = 100.0f;
+}  // namespace
+
 float Time::get_timeScale() {
     return TheClocks().timeScale;
 }
 
 void Time::set_timeScale(float value) {
-    if (!std::isfinite(value) || value < 0.0f) {
+    // Above 100 a capped frame would ask for thousands of fixed steps and the accumulator could overflow.
+    if (!std::isfinite(value) || value < 0.0f || value > kMaxTimeScale) {
         RejectSetting("set_timeScale", value);
     }
     TheClocks().timeScale = value;

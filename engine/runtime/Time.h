@@ -26,7 +26,7 @@ public:
     static void set_fixedDeltaTime(float value);
     /// The fixed clock: the steps run so far, the current one included, times `fixedDeltaTime`.
     static float get_fixedTime();
-    /// Factor from real to scaled time (1); a negative or non-finite value raises
+    /// Factor from real to scaled time (1, at most 100); a negative, larger or non-finite value raises
     /// `ArgumentOutOfRangeError`.
     static float get_timeScale();
     static void set_timeScale(float value);

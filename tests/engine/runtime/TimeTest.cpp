@@ -141,9 +141,11 @@ TEST_F(TimeTest, TimeScaleZeroStopsScaledTimeAndSteps) {
 TEST_F(TimeTest, BadSettingsAreRefusedAndKeepTheOldValue) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float value : {-1.0f, nan, inf, -inf}) {
+    for (float value : {-1.0f, nan, inf, -inf, 100.5f, 3.4e38f}) {
         EXPECT_THROW(Time::set_timeScale(value), ArgumentOutOfRangeError) << value;
     }
+    Time::set_timeScale(100.0f);  // the largest factor the fixed-step accumulator is sized for
+    EXPECT_EQ(Time::get_timeScale(), 100.0f);
     for (float value : {0.0f, -0.02f, nan, inf, 1e-7f}) {
         EXPECT_THROW(Time::set_fixedDeltaTime(value), ArgumentOutOfRangeError) << value;
         EXPECT_THROW(Time::set_maxDeltaTime(value), ArgumentOutOfRangeError) << value;
