@@ -144,8 +144,6 @@ TEST_F(TimeTest, BadSettingsAreRefusedAndKeepTheOldValue) {
     for (float value : {-1.0f, nan, inf, -inf, 100.5f, 3.4e38f}) {
         EXPECT_THROW(Time::set_timeScale(value), ArgumentOutOfRangeError) << value;
     }
-    Time::set_timeScale(100.0f);  // the largest factor the fixed-step accumulator is sized for
-    EXPECT_EQ(Time::get_timeScale(), 100.0f);
     for (float value : {0.0f, -0.02f, nan, inf, 1e-7f}) {
         EXPECT_THROW(Time::set_fixedDeltaTime(value), ArgumentOutOfRangeError) << value;
         EXPECT_THROW(Time::set_maxDeltaTime(value), ArgumentOutOfRangeError) << value;
@@ -154,6 +152,8 @@ TEST_F(TimeTest, BadSettingsAreRefusedAndKeepTheOldValue) {
     EXPECT_EQ(Time::get_fixedDeltaTime(), 0.02f);
     EXPECT_EQ(Time::get_fixedDeltaMicros(), 20'000);
     EXPECT_EQ(Time::get_maxDeltaTime(), 0.3333f);
+    Time::set_timeScale(100.0f);  // the largest factor the fixed-step accumulator is sized for
+    EXPECT_EQ(Time::get_timeScale(), 100.0f);
 }
 
 TEST_F(TimeTest, SecondsRoundToTheNearestMicrosecond) {
