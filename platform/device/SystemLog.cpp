@@ -33,9 +33,10 @@ void SystemLog::Write(int32_t level, std::string_view message) {
 }
 
 SystemLog& SystemLog::Shared() {
-    static Syslog system;
+    // Never destroyed, so threads still logging while the process exits find it intact.
+    static Syslog* system = new Syslog();
     SystemLog* log = installed.load();
-    return log ? *log : system;
+    return log ? *log : *system;
 }
 
 SystemLog* SystemLog::Install(SystemLog* log) {

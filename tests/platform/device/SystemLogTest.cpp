@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include <string>
@@ -68,6 +69,24 @@ TEST(SystemLog, SharedLoggerCanBeReplacedAndOpensOncePerLogger) {
     EXPECT_EQ(recording.Lines()[0].level, LevelWarning);
     EXPECT_EQ(SystemLog::Install(previous), &recording);
     EXPECT_NE(&SystemLog::Shared(), &recording);
+}
+
+TEST(SystemLog, TheSharedLoggerStillWritesWhileTheProcessExits) {
+    // Threads of the client may log while exit runs the destructors of statics. A handler registered
+    // before the shared logger exists runs after everything made later is destroyed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                SystemLog& log = SystemLog::Shared();
+                log.Open("VarkelSDK", "VarkelSDK log Facility");
+                log.Write(LevelInfo, "written while the process exits");
+                std::_Exit(0);
+            });
+            SystemLog::Shared().Write(LevelInfo, "before exit");
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "VarkelSDK \\[Info\\] - written while the process exits");
 }
 
 }  // namespace
