@@ -60,7 +60,10 @@ TEST_F(SecurePrefsTest, StoredUnderTheMd5HexOfTheNameWithAnEncryptedValue) {
 }
 
 TEST_F(SecurePrefsTest, AnotherPasswordReadsTheEmptyText) {
-    SecurePrefs::SetString("language", "German", "pw");
+    // "German" under "pw" with a fixed IV (made with openssl): a fresh IV would let the wrong password
+    // end in valid padding now and then.
+    engine::PlayerPrefs::SetString(SecurePrefs::StoredKey("language"), "ESIzRFVmd4jW7Jsb4qoP+A==");
+    ASSERT_EQ(SecurePrefs::GetString("language", "pw"), "German");
     engine::test::LogCapture log;
     EXPECT_EQ(SecurePrefs::GetString("language", "other"), "");
     EXPECT_EQ(SecurePrefs::GetString("language", "English", "other"), "");
