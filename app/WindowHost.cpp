@@ -55,6 +55,43 @@ bool PumpEvents(SDL_Window* window, engine::Player& player) {
     return true;
 }
 
+// Runs the frames in the window; the session's exit code.
+int RunFrames(GameSession& session, SDL_Window* window, SDL_Renderer* renderer, const AppOptions& options) {
+    int64_t last = engine::Clock::MonotonicMicros();
+    for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+        engine::Player& player = session.get_player();
+        if (!PumpEvents(window, player) || frame == options.frames) {
+            player.RequestQuit();
+        }
+        const int64_t now = engine::Clock::MonotonicMicros();
+        const double measured = static_cast<double>(now - last) / 1e6;
+        last = now;
+        if (!session.RunFrame(options.dt > 0.0 ? options.dt : measured)) {
+            break;
+        }
+        if (player.get_screenChanged()) {
+            SDL_SetWindowFullscreen(window,
+                                    engine::Screen::get_fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            SDL_SetWindowSize(window, engine::Screen::get_width(), engine::Screen::get_height());
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        const int32_t rate = engine::Application::get_targetFrameRate() > 0
+                                 ? engine::Application::get_targetFrameRate()
+                                 : kDefaultFrameRate;
+        const int64_t spent = engine::Clock::MonotonicMicros() - now;
+        const int64_t budget = 1000000 / rate;
+        if (spent < budget) {
+            engine::Thread::Sleep(static_cast<int32_t>((budget - spent) / 1000));
+        }
+    }
+    if (!session.get_failure().empty()) {
+        std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
+    }
+    return session.ExitCode();
+}
+
 }  // namespace
 
 bool WindowHost::HasDisplay() {
@@ -69,6 +106,7 @@ int WindowHost::Run(const AppOptions& options) {
         return HeadlessHost::Run(options);
     }
     int code = 1;
+    bool fallBack = false;
     {
         GameSession session(options);
         if (!session.Start()) {
@@ -87,47 +125,16 @@ int WindowHost::Run(const AppOptions& options) {
             if (window != nullptr) {
                 SDL_DestroyWindow(window);
             }
-            SDL_Quit();
-            return HeadlessHost::Run(options);
+            fallBack = true;
+        } else {
+            code = RunFrames(session, window, renderer, options);
+            SDL_DestroyRenderer(renderer);
+            SDL_DestroyWindow(window);
         }
-        int64_t last = engine::Clock::MonotonicMicros();
-        for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
-            engine::Player& player = session.get_player();
-            if (!PumpEvents(window, player) || frame == options.frames) {
-                player.RequestQuit();
-            }
-            const int64_t now = engine::Clock::MonotonicMicros();
-            const double measured = static_cast<double>(now - last) / 1e6;
-            last = now;
-            if (!session.RunFrame(options.dt > 0.0 ? options.dt : measured)) {
-                break;
-            }
-            if (player.get_screenChanged()) {
-                SDL_SetWindowFullscreen(window,
-                                        engine::Screen::get_fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                SDL_SetWindowSize(window, engine::Screen::get_width(), engine::Screen::get_height());
-            }
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
-            const int32_t rate = engine::Application::get_targetFrameRate() > 0
-                                     ? engine::Application::get_targetFrameRate()
-                                     : kDefaultFrameRate;
-            const int64_t spent = engine::Clock::MonotonicMicros() - now;
-            const int64_t budget = 1000000 / rate;
-            if (spent < budget) {
-                engine::Thread::Sleep(static_cast<int32_t>((budget - spent) / 1000));
-            }
-        }
-        if (!session.get_failure().empty()) {
-            std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
-        }
-        code = session.ExitCode();
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
     }
     SDL_Quit();
-    return code;
+    // The headless host makes a session of its own, so it may start only once this one has ended.
+    return fallBack ? HeadlessHost::Run(options) : code;
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,8 +20,9 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunGame(const std::string& arguments) {
-    const std::string command = std::string("'") + GAME_BINARY + "' " + arguments + " 2>&1";
+/// Runs the game with `arguments`, `environment` ("NAME=value ...") set for it.
+Outcome RunGame(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = environment + " '" + GAME_BINARY + "' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -56,6 +58,10 @@ protected:
     }
     void Replace(const std::string& file, const std::string& text) const {
         std::ofstream(folder_ / "content" / file, std::ios::trunc) << text;
+    }
+    std::string Read(const std::string& file) const {
+        std::ifstream in(folder_ / "content" / file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     fs::path folder_;
@@ -97,6 +103,20 @@ TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {
                                 "' --data-dir '" + (folder_ / "data").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+}
+
+TEST_F(GameBinaryTest, AWindowThatCannotOpenFallsBackToHeadless) {
+    // The display library refuses windows wider than 16384 pixels; its dummy driver needs no display.
+    std::string project = Read("project.json");
+    const size_t width = project.find("\"width\": 1280");
+    ASSERT_NE(width, std::string::npos);
+    project.replace(width, 13, "\"width\": 20000");
+    Replace("project.json", project);
+    const Outcome outcome = RunGame("--frames 3 --content-dir '" + (folder_ / "content").string() +
+                                        "' --data-dir '" + (folder_ / "data").string() + "'",
+                                    "DISPLAY=:0 SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("running headless"), std::string::npos) << outcome.output;
 }
 
 TEST_F(GameBinaryTest, ABadOptionIsRefusedWithTheUsage) {
