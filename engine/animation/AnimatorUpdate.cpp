@@ -227,9 +227,10 @@ bool Animator::CallBehaviours(int32_t layer, int32_t state, float time, StateCal
                     break;
             }
         } catch (const std::exception& error) {
+            // The callback may have destroyed the object; its name stays readable until the frame's end.
             EngineLog(EngineLogKind::Exception, behaviour->GetType().get_name() + "::" + name + ": " +
                                                     ExceptionTypeName(error) + ": " + error.what() +
-                                                    " (on '" + get_gameObject()->get_name() + "')");
+                                                    " (on '" + get_name() + "')");
         }
         if (!Alive()) {
             return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,50 @@ TEST_F(AnimatorStateMachineTest, AThrowingStateBehaviourIsLoggedAndTheAnimatorGo
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, EngineLogKind::Exception);
     EXPECT_EQ(log[0].text, "JournalState::OnStateEnter: InvalidOperationError: the state failed (on 'Hero')");
+}
+
+TEST_F(AnimatorStateMachineTest, ABehaviourDestroyingItsAnimatorEndsTheUpdate) {
+    struct Case {
+        const char* label;
+        std::function<void(const Ref<Animator>&)> act;
+        Lines exceptions;  // the start of each exception line
+    };
+    const Case cases[] = {
+        {"the object, then failing",
+         [](const Ref<Animator>& animator) {
+             Object::DestroyImmediate(animator->get_gameObject());
+             (void)animator->get_transform();
+         },
+         {"JournalState::OnStateEnter: NullReferenceError: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testkit::JournalState::Hooks().clear();
+        testkit::JournalState::Hooks().emplace_back(
+            "first", [&](testkit::JournalState&, Ref<Animator> animator, const char* callback) {
+                if (std::string(callback) == "Enter") {
+                    c.act(animator);
+                }
+            });
+        Ref<Animator> animator = MakeAnimator(ControllerBuilder()
+                                                  .Layer("Base")
+                                                  .State("Idle")
+                                                  .Behaviour(StateJournal("first"))
+                                                  .Behaviour(StateJournal("second"))
+                                                  .Build());
+        EXPECT_NO_THROW(animator->Update(0.02f));
+        EXPECT_EQ(Journal(), Lines{"first.Enter"});
+        const std::vector<testkit::LoggedLine> log = TakeLog();
+        ASSERT_EQ(log.size(), c.exceptions.size());
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].kind, EngineLogKind::Exception);
+            EXPECT_EQ(log[i].text.rfind(c.exceptions[i], 0), 0u) << log[i].text;
+            EXPECT_NE(log[i].text.find("(on 'Hero')"), std::string::npos) << log[i].text;
+        }
+        if (animator) {
+            Object::DestroyImmediate(animator->get_gameObject());
+        }
+    }
 }
 
 TEST_F(AnimatorStateMachineTest, BehavioursArePerAnimatorCopiesInLayerStateOrder) {
