@@ -44,9 +44,14 @@ bool Animator::get_isInitialized() const {
     return controller_ && get_gameObject()->get_activeInHierarchy();
 }
 
-void Animator::EnsureBuilt() const {
+bool Animator::RebuildDue() const {
     const ObjectId want = controller_ ? controller_.get_id() : ObjectId{};
-    if (!built_ || builtFor_ != want) {
+    // A graph destroyed under a living controller (an override's base) goes too.
+    return !built_ || builtFor_ != want || (!graph_.get_id().IsNone() && !graph_);
+}
+
+void Animator::EnsureBuilt() const {
+    if (RebuildDue()) {
         Build();
     }
 }

@@ -167,6 +167,8 @@ private:
     enum class StateCallback { Enter, Update, Exit };
 
     // Built state (Animator.cpp).
+    /// True when the controller changed or died, or the graph it played died.
+    bool RebuildDue() const;
     void EnsureBuilt() const;
     void Build() const;
     void ResetRuntime() const;

@@ -131,6 +131,33 @@ TEST_F(AnimatorLifecycleTest, AssigningAControllerRebuildsEverything) {
     }
 }
 
+TEST_F(AnimatorLifecycleTest, AnAnimatorWhoseStateMachineIsDestroyedPlaysNothing) {
+    struct Case {
+        const char* label;
+        bool throughOverride;  // the animator plays an override, and its base is destroyed
+    };
+    for (const Case c : {Case{"the controller", false}, Case{"an override's base", true}}) {
+        SCOPED_TRACE(c.label);
+        Ref<AnimatorController> controller = Character();
+        Ref<RuntimeAnimatorController> played = controller;
+        if (c.throughOverride) {
+            played = NewObject<AnimatorOverrideController>(played);
+        }
+        Ref<Animator> animator = MakeAnimator(played);
+        animator->Update(0.02f);
+        Journal();
+        Object::DestroyImmediate(controller);
+        animator->Update(0.02f);
+        EXPECT_TRUE(Journal().empty());
+        EXPECT_EQ(animator->get_layerCount(), 0);
+        EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).fullPathHash, 0);
+        EXPECT_FALSE(animator->IsInTransition(0));
+        EXPECT_TRUE(animator->GetBehaviours<StateMachineBehaviour>().empty());
+        Object::DestroyImmediate(animator->get_gameObject());
+        Object::DestroyImmediate(played);
+    }
+}
+
 TEST_F(AnimatorLifecycleTest, SwappingControllersKeepsEachLayersStateByPathHash) {
     // The default and the alternative look: the same layers and state paths, other clips.
     const auto look = [](const std::string& name, float idleLength) {
