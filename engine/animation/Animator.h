@@ -192,8 +192,8 @@ private:
     float StateSpeed(int32_t layer, int32_t state) const;
     AnimatorStateInfo StateInfo(int32_t layer, int32_t state, float time) const;
 
-    // Update steps (AnimatorUpdate.cpp); each returns false once the update must stop: the animator died
-    // or a callback rebuilt or reset it.
+    // Update steps (AnimatorUpdate.cpp); each returns false once the update must stop: the animator died,
+    // or a callback rebuilt or reset it or destroyed what it plays.
     bool StepLayer(int32_t layer, float step);
     bool ApplyPending(int32_t layer);
     bool CallBehaviours(int32_t layer, int32_t state, float time, StateCallback callback);

@@ -20,7 +20,8 @@ constexpr int64_t kMaxEventCycles = 10000;
 }  // namespace
 
 bool Animator::Alive() const {
-    return ObjectTable::Find(GetObjectId()) == this && generation_ == updateGeneration_;
+    // A controller or graph destroyed by a callback would rebuild the layers under the running step.
+    return ObjectTable::Find(GetObjectId()) == this && generation_ == updateGeneration_ && !RebuildDue();
 }
 
 void Animator::Update(float deltaTime) {

@@ -387,32 +387,54 @@ TEST_F(AnimatorStateMachineTest, AThrowingStateBehaviourIsLoggedAndTheAnimatorGo
 TEST_F(AnimatorStateMachineTest, ABehaviourDestroyingItsAnimatorEndsTheUpdate) {
     struct Case {
         const char* label;
-        std::function<void(const Ref<Animator>&)> act;
+        bool throughOverride;  // the animator plays an override of the controller
+        std::function<void(const Ref<Animator>&, const Ref<AnimatorController>&)> act;
         Lines exceptions;  // the start of each exception line
     };
     const Case cases[] = {
         {"the object, then failing",
-         [](const Ref<Animator>& animator) {
+         false,
+         [](const Ref<Animator>& animator, const Ref<AnimatorController>&) {
              Object::DestroyImmediate(animator->get_gameObject());
              (void)animator->get_transform();
          },
          {"JournalState::OnStateEnter: NullReferenceError: "}},
+        {"its controller",
+         false,
+         [](const Ref<Animator>& animator, const Ref<AnimatorController>&) {
+             Object::DestroyImmediate(animator->get_runtimeAnimatorController());
+         },
+         {}},
+        {"its override's base",
+         true,
+         [](const Ref<Animator>&, const Ref<AnimatorController>& controller) {
+             Object::DestroyImmediate(controller);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const Ref<AnimatorController> controller = ControllerBuilder()
+                                                       .Layer("Base")
+                                                       .State("Idle")
+                                                       .Behaviour(StateJournal("first"))
+                                                       .Behaviour(StateJournal("second"))
+                                                       .Layer("Upper")
+                                                       .State("Other")
+                                                       .Behaviour(StateJournal("upper"))
+                                                       .Build();
         testkit::JournalState::Hooks().clear();
         testkit::JournalState::Hooks().emplace_back(
             "first", [&](testkit::JournalState&, Ref<Animator> animator, const char* callback) {
                 if (std::string(callback) == "Enter") {
-                    c.act(animator);
+                    c.act(animator, controller);
                 }
             });
-        Ref<Animator> animator = MakeAnimator(ControllerBuilder()
-                                                  .Layer("Base")
-                                                  .State("Idle")
-                                                  .Behaviour(StateJournal("first"))
-                                                  .Behaviour(StateJournal("second"))
-                                                  .Build());
+        Ref<RuntimeAnimatorController> played = controller;
+        if (c.throughOverride) {
+            played = NewObject<AnimatorOverrideController>(played);
+        }
+        Ref<Animator> animator = MakeAnimator(played);
         EXPECT_NO_THROW(animator->Update(0.02f));
         EXPECT_EQ(Journal(), Lines{"first.Enter"});
         const std::vector<testkit::LoggedLine> log = TakeLog();
@@ -423,8 +445,12 @@ TEST_F(AnimatorStateMachineTest, ABehaviourDestroyingItsAnimatorEndsTheUpdate) {
             EXPECT_NE(log[i].text.find("(on 'Hero')"), std::string::npos) << log[i].text;
         }
         if (animator) {
+            animator->Update(0.02f);
+            EXPECT_TRUE(Journal().empty());
             Object::DestroyImmediate(animator->get_gameObject());
         }
+        Object::DestroyImmediate(played);
+        Object::DestroyImmediate(controller);
     }
 }
 
