@@ -16,6 +16,14 @@ namespace {
 // A step spanning more loop cycles than this fires the events of the cycles nearest its end only, so a
 // huge step over a tiny clip cannot stall the frame.
 constexpr int64_t kMaxEventCycles = 10000;
+// Cycle indices are clamped to this before they become integers: far below it a float time already
+// stops telling cycles apart, and far above it the conversion would overflow.
+constexpr double kMaxCycleIndex = 4611686018427387904.0;  // 2^62
+
+/// The integer cycle of `cycles` (already floored or ceiled), clamped to +-kMaxCycleIndex.
+int64_t CycleIndex(double cycles) noexcept {
+    return static_cast<int64_t>(std::clamp(cycles, -kMaxCycleIndex, kMaxCycleIndex));
+}
 
 }  // namespace
 
@@ -276,10 +284,11 @@ bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bo
     // Each event recurs at k x length + its time; windows of consecutive steps share their ends, so every
     // occurrence falls in exactly one step. The cycle holding the start bounds what an inclusive start
     // adds: the end of the previous cycle coincides with it and fired already.
-    const double low = std::floor(static_cast<double>(std::min(from, to)) / length);
-    const double high = std::floor(static_cast<double>(std::max(from, to)) / length);
-    int64_t first = static_cast<int64_t>(low) - 1;
-    int64_t last = static_cast<int64_t>(high) + 1;
+    if (std::isnan(from) || std::isnan(to)) {
+        return true;
+    }
+    int64_t first = CycleIndex(std::floor(static_cast<double>(std::min(from, to)) / length)) - 1;
+    int64_t last = CycleIndex(std::floor(static_cast<double>(std::max(from, to)) / length)) + 1;
     if (last - first > kMaxEventCycles) {
         if (forward) {
             first = last - kMaxEventCycles;
@@ -287,8 +296,8 @@ bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bo
             last = first + kMaxEventCycles;
         }
     }
-    const auto startCycle = static_cast<int64_t>(std::floor(static_cast<double>(from) / length));
-    const auto startCycleUp = static_cast<int64_t>(std::ceil(static_cast<double>(from) / length));
+    const int64_t startCycle = CycleIndex(std::floor(static_cast<double>(from) / length));
+    const int64_t startCycleUp = CycleIndex(std::ceil(static_cast<double>(from) / length));
     const auto occurs = [&](int64_t cycle, const AnimationEvent& event) {
         const float t = static_cast<float>(cycle) * length + local(event);
         if (t == from) {

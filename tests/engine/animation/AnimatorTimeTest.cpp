@@ -112,6 +112,41 @@ TEST_F(AnimatorTimeTest, EventsFireOncePerCrossingInTimeOrder) {
     }
 }
 
+TEST_F(AnimatorTimeTest, AStepOverMoreCyclesThanCountedFiresTheLastOnesHoweverLong) {
+    // The events of the cycles nearest a step's end fire, as many as for a step of a million cycles.
+    const auto fired = [&](float length, float stateSpeed, float step) {
+        Ref<AnimationClip> clip = MakeClip("flicker", length, true);
+        clip->AddEvent(Event(length * 0.5f, "Step"));
+        Ref<Animator> animator = Playing(clip, stateSpeed);
+        Journal();
+        animator->Update(step);
+        const size_t count = Journal().size();
+        Object::DestroyImmediate(animator->get_gameObject());
+        return count;
+    };
+    const size_t counted = fired(0.1f, 1.0f, 1e5f);
+    ASSERT_GT(counted, 0u);
+    ASSERT_LT(counted, 1000000u);
+    struct Case {
+        const char* label;
+        float length;
+        float stateSpeed;
+        float step;
+    };
+    const Case cases[] = {
+        {"a step of 1e30 s", 0.1f, 1.0f, 1e30f},
+        {"the largest step", 0.1f, 1.0f, std::numeric_limits<float>::max()},
+        {"backwards", 0.1f, -1.0f, 1e30f},
+        {"a clip of 1e-30 s", 1e-30f, 1.0f, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const size_t count = fired(c.length, c.stateSpeed, c.step);
+        EXPECT_LE(count, counted + 1);
+        EXPECT_GE(count + 1, counted);
+    }
+}
+
 TEST_F(AnimatorTimeTest, SpeedZeroFreezesTimeAndEvents) {
     Ref<AnimationClip> clip = MakeClip("cycle", 0.1f, true);
     clip->AddEvent(Event(0.05f, "Say", "mid"));
