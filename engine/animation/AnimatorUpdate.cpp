@@ -296,10 +296,25 @@ bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bo
             last = first + kMaxEventCycles;
         }
     }
-    const int64_t startCycle = CycleIndex(std::floor(static_cast<double>(from) / length));
-    const int64_t startCycleUp = CycleIndex(std::ceil(static_cast<double>(from) / length));
+    // The cycles the start lies in, going up and going down, by the float cycle starts occurrences
+    // use: the quotient in double can land on the other side of a boundary the floats share.
+    const auto cycleStart = [&](int64_t cycle) { return static_cast<float>(cycle) * length; };
+    int64_t startCycle = CycleIndex(std::floor(static_cast<double>(from) / length));
+    if (cycleStart(startCycle) > from) {
+        --startCycle;
+    } else if (cycleStart(startCycle + 1) <= from) {
+        ++startCycle;
+    }
+    int64_t startCycleUp = CycleIndex(std::ceil(static_cast<double>(from) / length));
+    if (cycleStart(startCycleUp) < from) {
+        ++startCycleUp;
+    } else if (cycleStart(startCycleUp - 1) >= from) {
+        --startCycleUp;
+    }
     const auto occurs = [&](int64_t cycle, const AnimationEvent& event) {
-        const float t = static_cast<float>(cycle) * length + local(event);
+        // An event at the clip's end is the next cycle's start exactly, not a sum rounding either side.
+        const float at = local(event);
+        const float t = at < length ? cycleStart(cycle) + at : cycleStart(cycle + 1);
         if (t == from) {
             return fromStart && (forward ? cycle >= startCycle : cycle < startCycleUp);
         }

@@ -183,6 +183,42 @@ TEST_F(AnimatorTimeTest, EnteringAStateFiresItsEventAtZeroWithinTheSameCall) {
     EXPECT_EQ(Journal(), Lines{"Hero.Say(hit)"});
 }
 
+TEST_F(AnimatorTimeTest, PlayingALoopFromAWholeCycleFiresTheEventsOfTheCycleEnteredOnce) {
+    // At a cycle boundary one cycle's end and the next one's start coincide. Playing forwards enters
+    // the later cycle at its start, backwards the earlier one at its end; the float times must agree
+    // with that however they round.
+    struct Direction {
+        const char* label;
+        float stateSpeed;
+        float step;
+        const char* fired;
+    };
+    for (const Direction& d : {Direction{"forwards", 1.0f, 0.0f, "Hero.Say(start)"},
+                               Direction{"backwards", -1.0f, 0.001f, "Hero.Say(end)"}}) {
+        for (int hundredths = 1; hundredths <= 10; ++hundredths) {
+            const float length = static_cast<float>(hundredths) * 0.01f;
+            for (int cycles = 1; cycles <= 20; ++cycles) {
+                SCOPED_TRACE(std::string(d.label) + ", length " + std::to_string(length) + ", cycle " +
+                             std::to_string(cycles));
+                Ref<AnimationClip> clip = MakeClip("cycle", length, true);
+                clip->AddEvent(Event(0.0f, "Say", "start"));
+                clip->AddEvent(Event(length, "Say", "end"));
+                Ref<Animator> animator = MakeAnimator(ControllerBuilder()
+                                                          .Clip(clip)
+                                                          .Layer("Base")
+                                                          .State("Idle")
+                                                          .State("Run", "cycle", d.stateSpeed)
+                                                          .Build());
+                animator->Update(0.0f);
+                animator->Play("Run", 0, static_cast<float>(cycles));
+                animator->Update(d.step);
+                EXPECT_EQ(Journal(), Lines{d.fired});
+                Object::DestroyImmediate(animator->get_gameObject());
+            }
+        }
+    }
+}
+
 TEST_F(AnimatorTimeTest, PlayingBackwardsFiresCrossedEventsInReverse) {
     Ref<AnimationClip> clip = MakeClip("rewind", 1.0f);
     clip->AddEvent(Event(0.2f, "Say", "a"));
