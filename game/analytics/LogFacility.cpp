@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Exception.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/base/Text.h"
 #include "platform/device/SystemLog.h"
@@ -58,9 +59,14 @@ void WriteConsole(int32_t level, const std::string& text) {
               std::string_view(text.data(), engine::Utf8CutPoint(text, LogFacility::MaxConsoleBytes)));
 }
 
-// "YYYY-MM-DD hh:mm:ss.mmm " in local time.
+// "YYYY-MM-DD hh:mm:ss.mmm " in local time; empty when the clock lies outside the calendar, since
+// logging never fails its caller.
 std::string LocalStamp() {
-    return engine::Clock::LocalNow().ToString("yyyy-MM-dd HH:mm:ss.fff") + " ";
+    try {
+        return engine::Clock::LocalNow().ToString("yyyy-MM-dd HH:mm:ss.fff") + " ";
+    } catch (const engine::ArgumentOutOfRangeError&) {
+        return {};
+    }
 }
 
 const char* LevelTag(int32_t level) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/Clock.h"
+#include "engine/base/ScriptedClock.h"
 #include "platform/device/SystemLog.h"
 #include "tests/support/TempFolder.h"
 
@@ -116,6 +118,19 @@ TEST_F(LogFacilityTest, LinesCarryTimeAndLevelTagAndTheSystemLevel) {
     EXPECT_EQ(sent[2].level, 3);
     EXPECT_EQ(sent[3].level, 6);
     EXPECT_EQ(console.Openings(), std::vector<std::string>{"VarkelSDK / VarkelSDK log Facility"});
+}
+
+TEST_F(LogFacilityTest, AClockOutsideTheCalendarLeavesOutTheTimeInsteadOfFailing) {
+    // Year 11476 (beyond what a date can hold) and one before year 1.
+    for (const int64_t unixMicros : {int64_t{300000000000} * 1000000, int64_t{-70000000000} * 1000000}) {
+        engine::ScriptedClock clock(unixMicros);
+        engine::Clock::ScopedSource pinned(clock);
+        LogFacility log;
+        log.Configure(LogFacility::OutputFile, 0, "clock.log");
+        EXPECT_NO_THROW(Emit(log, 1, "late"));
+        EXPECT_EQ(FileText("clock.log"), "[INFO] late\r\n");
+        log.DeleteFile();
+    }
 }
 
 TEST_F(LogFacilityTest, SeparatorMarksOnlyTheFirstLineOfARunInANonEmptyFile) {
