@@ -107,6 +107,7 @@ TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {
 
 TEST_F(GameBinaryTest, AWindowThatCannotOpenFallsBackToHeadless) {
     // The display library refuses windows wider than 16384 pixels; its dummy driver needs no display.
+    // Its start-up keeps bus connection state to the end of the process, which leak checks would count.
     std::string project = Read("project.json");
     const size_t width = project.find("\"width\": 1280");
     ASSERT_NE(width, std::string::npos);
@@ -114,7 +115,7 @@ TEST_F(GameBinaryTest, AWindowThatCannotOpenFallsBackToHeadless) {
     Replace("project.json", project);
     const Outcome outcome = RunGame("--frames 3 --content-dir '" + (folder_ / "content").string() +
                                         "' --data-dir '" + (folder_ / "data").string() + "'",
-                                    "DISPLAY=:0 SDL_VIDEODRIVER=dummy");
+                                    "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:0 SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("running headless"), std::string::npos) << outcome.output;
 }
