@@ -1,0 +1,1 @@
+add_fuzz_target(animation_content engine_animation)
