@@ -12,9 +12,8 @@
 #include "engine/object/ProjectSettings.h"
 
 namespace engine {
-namespace {
 
-std::string Describe(const nlohmann::ordered_json& json) {
+std::string DescribeJson(const nlohmann::ordered_json& json) {
     switch (json.type()) {
         case nlohmann::ordered_json::value_t::null:
             return "null";
@@ -33,15 +32,13 @@ std::string Describe(const nlohmann::ordered_json& json) {
     }
 }
 
-std::string Child(const std::string& pointer, std::string_view token) {
+std::string JsonPointerChild(const std::string& pointer, std::string_view token) {
     return pointer + "/" + JsonPointerToken(token);
 }
 
-std::string Child(const std::string& pointer, size_t index) {
+std::string JsonPointerChild(const std::string& pointer, size_t index) {
     return pointer + "/" + NumberText::Format(index);
 }
-
-}  // namespace
 
 void JsonFieldReader::Fail(const std::string& pointer, const std::string& detail) const {
     throw FieldReadError(locator_ ? locator_(pointer) : std::string(), pointer, detail);
@@ -57,10 +54,10 @@ void JsonFieldReader::ReadFields(const std::function<const FieldInfo*(const std:
                                  const std::string& owner, void* self, const Json& fields,
                                  const std::string& pointer) const {
     if (!fields.is_object()) {
-        Fail(pointer, "expected an object of fields of '" + owner + "', found " + Describe(fields));
+        Fail(pointer, "expected an object of fields of '" + owner + "', found " + DescribeJson(fields));
     }
     for (const auto& [name, value] : fields.items()) {
-        const std::string at = Child(pointer, name);
+        const std::string at = JsonPointerChild(pointer, name);
         const FieldInfo* field = find(name);
         if (field == nullptr) {
             Fail(at, "'" + owner + "' has no field '" + name + "'");
@@ -94,17 +91,17 @@ double JsonFieldReader::ReadDouble(const Json& json, const std::string& pointer)
             return -std::numeric_limits<double>::infinity();
         }
     }
-    Fail(pointer, "expected a number, found " + Describe(json));
+    Fail(pointer, "expected a number, found " + DescribeJson(json));
 }
 
 void JsonFieldReader::ReadFloats(const Json& json, const std::string& pointer, float* out, size_t count,
                                  const char* what) const {
     if (!json.is_array() || json.size() != count) {
         Fail(pointer, std::string("expected ") + what + " (an array of " + NumberText::Format(count) +
-                          " numbers), found " + Describe(json));
+                          " numbers), found " + DescribeJson(json));
     }
     for (size_t i = 0; i < count; ++i) {
-        out[i] = ReadFloat(json[i], Child(pointer, i));
+        out[i] = ReadFloat(json[i], JsonPointerChild(pointer, i));
     }
 }
 
@@ -115,7 +112,7 @@ Ref<Object> JsonFieldReader::ReadReference(const Json& json, const TypeInfo& tar
     }
     if (!json.is_object()) {
         Fail(pointer,
-             "expected a reference ({\"ref\": ..} or {\"asset\": ..}) or null, found " + Describe(json));
+             "expected a reference ({\"ref\": ..} or {\"asset\": ..}) or null, found " + DescribeJson(json));
     }
     if (!resolver_) {
         Fail(pointer, "references cannot be resolved here");
@@ -148,7 +145,7 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
                                 const std::string& pointer) const {
     const auto expect = [&](bool ok, const char* what) {
         if (!ok) {
-            Fail(pointer, std::string("expected ") + what + ", found " + Describe(json));
+            Fail(pointer, std::string("expected ") + what + ", found " + DescribeJson(json));
         }
     };
     switch (type.kind) {
@@ -246,11 +243,11 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
             float size[3] = {0, 0, 0};
             for (const auto& [key, part] : json.items()) {
                 if (key == "center") {
-                    ReadFloats(part, Child(pointer, key), center, 3, "a Vector3");
+                    ReadFloats(part, JsonPointerChild(pointer, key), center, 3, "a Vector3");
                 } else if (key == "size") {
-                    ReadFloats(part, Child(pointer, key), size, 3, "a Vector3");
+                    ReadFloats(part, JsonPointerChild(pointer, key), size, 3, "a Vector3");
                 } else {
-                    Fail(Child(pointer, key), "Bounds have no '" + key + "'");
+                    Fail(JsonPointerChild(pointer, key), "Bounds have no '" + key + "'");
                 }
             }
             *static_cast<Bounds*>(value) =
@@ -271,9 +268,9 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
             expect(json.is_array(), "a list of layer names or an integer");
             uint32_t bits = 0;
             for (size_t i = 0; i < json.size(); ++i) {
-                const std::string at = Child(pointer, i);
+                const std::string at = JsonPointerChild(pointer, i);
                 if (!json[i].is_string()) {
-                    Fail(at, "expected a layer name, found " + Describe(json[i]));
+                    Fail(at, "expected a layer name, found " + DescribeJson(json[i]));
                 }
                 const int32_t layer = ProjectSettings::NameToLayer(json[i].get_ref<const std::string&>());
                 if (layer < 0) {
@@ -288,30 +285,31 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
             expect(json.is_object(), "a curve ({\"keys\": [[time, value, in, out], ...]})");
             std::vector<Keyframe> keys;
             for (const auto& [key, part] : json.items()) {
-                const std::string at = Child(pointer, key);
+                const std::string at = JsonPointerChild(pointer, key);
                 if (key == "pre" || key == "post") {
                     if (!part.is_string() || part.get_ref<const std::string&>() != "Clamp") {
                         Fail(at, "only \"Clamp\" is supported");
                     }
                 } else if (key == "keys") {
                     if (!part.is_array()) {
-                        Fail(at, "expected an array of keys, found " + Describe(part));
+                        Fail(at, "expected an array of keys, found " + DescribeJson(part));
                     }
                     for (size_t i = 0; i < part.size(); ++i) {
                         const Json& entry = part[i];
-                        const std::string keyAt = Child(at, i);
+                        const std::string keyAt = JsonPointerChild(at, i);
                         if (!entry.is_array() || (entry.size() != 4 && entry.size() != 5)) {
                             Fail(keyAt, "expected [time, value, inTangent, outTangent(, tangentMode)]");
                         }
-                        Keyframe frame(
-                            ReadFloat(entry[0], Child(keyAt, 0)), ReadFloat(entry[1], Child(keyAt, 1)),
-                            ReadFloat(entry[2], Child(keyAt, 2)), ReadFloat(entry[3], Child(keyAt, 3)));
+                        Keyframe frame(ReadFloat(entry[0], JsonPointerChild(keyAt, 0)),
+                                       ReadFloat(entry[1], JsonPointerChild(keyAt, 1)),
+                                       ReadFloat(entry[2], JsonPointerChild(keyAt, 2)),
+                                       ReadFloat(entry[3], JsonPointerChild(keyAt, 3)));
                         if (!std::isfinite(frame.time) || !std::isfinite(frame.value)) {
                             Fail(keyAt, "a key's time and value must be finite");
                         }
                         if (entry.size() == 5) {
                             int32_t mode = 0;
-                            ReadValue(FieldTypeOf<int32_t>(), &mode, entry[4], Child(keyAt, 4));
+                            ReadValue(FieldTypeOf<int32_t>(), &mode, entry[4], JsonPointerChild(keyAt, 4));
                             frame.tangentMode = mode;
                         }
                         keys.push_back(frame);
@@ -344,7 +342,7 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
             ops.resize(value, 0);
             ops.resize(value, json.size());
             for (size_t i = 0; i < json.size(); ++i) {
-                ReadValue(ops.element(), ops.at(value, i), json[i], Child(pointer, i));
+                ReadValue(ops.element(), ops.at(value, i), json[i], JsonPointerChild(pointer, i));
             }
             return;
         }
@@ -354,25 +352,25 @@ void JsonFieldReader::ReadValue(const FieldType& type, void* value, const Json& 
             ops.clear(value);
             for (size_t i = 0; i < json.size(); ++i) {
                 const Json& entry = json[i];
-                const std::string at = Child(pointer, i);
+                const std::string at = JsonPointerChild(pointer, i);
                 if (!entry.is_object()) {
-                    Fail(at,
-                         "expected a listener ({\"target\": .., \"method\": ..}), found " + Describe(entry));
+                    Fail(at, "expected a listener ({\"target\": .., \"method\": ..}), found " +
+                                 DescribeJson(entry));
                 }
                 Ref<Object> target;
                 std::string method;
                 bool hasMethod = false;
                 for (const auto& [key, part] : entry.items()) {
                     if (key == "target") {
-                        target = ReadReference(part, Object::StaticType(), Child(at, key));
+                        target = ReadReference(part, Object::StaticType(), JsonPointerChild(at, key));
                     } else if (key == "method") {
                         if (!part.is_string() || part.get_ref<const std::string&>().empty()) {
-                            Fail(Child(at, key), "expected a method name");
+                            Fail(JsonPointerChild(at, key), "expected a method name");
                         }
                         method = part.get<std::string>();
                         hasMethod = true;
                     } else {
-                        Fail(Child(at, key), "a listener has no '" + key + "'");
+                        Fail(JsonPointerChild(at, key), "a listener has no '" + key + "'");
                     }
                 }
                 if (!hasMethod) {

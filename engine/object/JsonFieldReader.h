@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,13 @@
 #include "engine/object/Ref.h"
 
 namespace engine {
+
+/// Pointer text of `parent` extended by one object key (escaped) or array index.
+std::string JsonPointerChild(const std::string& parent, std::string_view key);
+std::string JsonPointerChild(const std::string& parent, size_t index);
+
+/// "a string", "an array" ...: how error texts name what a value is.
+std::string DescribeJson(const nlohmann::ordered_json& value);
 
 class Object;
 class TypeInfo;

@@ -164,14 +164,6 @@ ContentError::ContentError(std::string file, int32_t line, int32_t column, std::
       line_(line),
       column_(column) {}
 
-std::string JsonPointerChild(const std::string& parent, std::string_view key) {
-    return parent + "/" + JsonPointerToken(key);
-}
-
-std::string JsonPointerChild(const std::string& parent, size_t index) {
-    return parent + "/" + NumberText::Format(index);
-}
-
 // Builds the document's tree from the parser's events.
 class ContentSaxHandler {
 public:
@@ -454,25 +446,6 @@ double ContentDocument::ReadNumber(const Json& value, const std::string& pointer
         Fail(pointer, "expected a number, found " + DescribeJson(value));
     }
     return value.get<double>();
-}
-
-std::string DescribeJson(const nlohmann::ordered_json& value) {
-    switch (value.type()) {
-        case nlohmann::ordered_json::value_t::null:
-            return "null";
-        case nlohmann::ordered_json::value_t::boolean:
-            return "a boolean";
-        case nlohmann::ordered_json::value_t::string:
-            return "a string";
-        case nlohmann::ordered_json::value_t::array:
-            return "an array";
-        case nlohmann::ordered_json::value_t::object:
-            return "an object";
-        case nlohmann::ordered_json::value_t::number_float:
-            return "a fractional number";
-        default:
-            return "a number";
-    }
 }
 
 std::string ContentText(const nlohmann::ordered_json& root) {

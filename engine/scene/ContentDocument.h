@@ -97,13 +97,6 @@ private:
     std::map<std::string, ContentPosition> positions_;
 };
 
-/// Pointer text of `parent` extended by one object key (escaped) or array index.
-std::string JsonPointerChild(const std::string& parent, std::string_view key);
-std::string JsonPointerChild(const std::string& parent, size_t index);
-
-/// "a string", "an array" ...: how error texts name what a value is.
-std::string DescribeJson(const nlohmann::ordered_json& value);
-
 /// The text content files are written as: two-space indents, a final line break.
 std::string ContentText(const nlohmann::ordered_json& root);
 
