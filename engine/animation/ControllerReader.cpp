@@ -21,6 +21,17 @@ namespace {
 using Json = ContentDocument::Json;
 using Item = AnimatorControllerProblem::Item;
 
+// A half-built asset is destroyed when its reader fails; `kept` is set once it is complete.
+struct DestroyUnlessKept {
+    Ref<Object> asset;
+    bool kept = false;
+    ~DestroyUnlessKept() {
+        if (!kept) {
+            Object::DestroyImmediate(asset);
+        }
+    }
+};
+
 class Reader {
 public:
     explicit Reader(const ContentDocument& document) : document_(document) {
@@ -292,15 +303,7 @@ LoadedAsset ControllerReader::ReadController(const ContentDocument& document, co
     document.RequireKey(root, "", "layers");
     Reader reader(document);
     const Ref<AnimatorController> controller = NewObject<AnimatorController>();
-    struct Guard {
-        Ref<AnimatorController> controller;
-        bool kept = false;
-        ~Guard() {
-            if (!kept) {
-                Object::DestroyImmediate(controller);
-            }
-        }
-    } guard{controller};
+    DestroyUnlessKept guard{controller};
     controller->set_name(AnimationAssetReference::NameOf(path));
 
     if (root.contains("parameters")) {
@@ -362,15 +365,7 @@ LoadedAsset ControllerReader::ReadOverride(const ContentDocument& document, cons
                                       RuntimeAnimatorController::StaticType(), false)
             .Cast<RuntimeAnimatorController>();
     const Ref<AnimatorOverrideController> controller = NewObject<AnimatorOverrideController>(base);
-    struct Guard {
-        Ref<AnimatorOverrideController> controller;
-        bool kept = false;
-        ~Guard() {
-            if (!kept) {
-                Object::DestroyImmediate(controller);
-            }
-        }
-    } guard{controller};
+    DestroyUnlessKept guard{controller};
     controller->set_name(AnimationAssetReference::NameOf(path));
     if (root.contains("clips")) {
         const Json& clips = root["clips"];
