@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "app/EngineModules.h"
 #include "engine/base/LogType.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/Lifecycle.h"
@@ -16,7 +17,9 @@ TestWorld::TestWorld() {
     CallJournal::Clear();
     clockSource_ = std::make_unique<engine::Clock::ScopedSource>(clock_);
     log_ = std::make_unique<engine::test::LogCapture>();
+    game::RegisterModuleTypes();
     player_ = std::make_unique<engine::Player>();
+    game::InstallModulePhases(*player_);
 }
 
 TestWorld::~TestWorld() {

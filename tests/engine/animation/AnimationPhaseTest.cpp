@@ -1,5 +1,4 @@
 // The frame loop's animation phase: which animators it steps, by what time, and where in the frame.
-#include "engine/animation/AnimationPhase.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,6 @@ protected:
         WorldTest::SetUp();
         RegisterAnimationTypes();
         TypeRegistry::Register<Roller>();
-        AnimationPhase::Install(world().get_player());
         Ref<AnimationClip> clip = MakeClip("roll", 10.0f);
         clip->SetCurve("#Roller.rollSpeed", AnimationCurve::Linear(0.0f, 0.0f, 10.0f, 10.0f));
         controller = ControllerBuilder().Clip(clip).Layer("Base").State("Roll", "roll").Build();

@@ -16,7 +16,7 @@
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
-#include "tests/game/data/InEveryLocale.h"
+#include "tests/support/InEveryLocale.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestBytes.h"
 
@@ -80,7 +80,7 @@ TEST(JsonBinaryFormTest, LeavesTakeTheNarrowestEncodingThatGivesBackTheirText) {
         {"word", "03 04 " + TextBytes("word")},
         {text200, "03 C8 01 " + TextBytes(text200)},
     };
-    test::InEveryLocale([&](const char* locale) {
+    testkit::InEveryLocale([&](const char* locale) {
         for (const LeafCase& c : cases) {
             const auto leaf = JsonText::New(c.text);
             EXPECT_EQ(Hex(Encode(*leaf)), c.bytes) << '"' << c.text << "\" in " << locale;

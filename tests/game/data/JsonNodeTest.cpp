@@ -14,7 +14,7 @@
 #include "game/data/JsonObject.h"
 #include "game/data/JsonPendingNode.h"
 #include "game/data/JsonText.h"
-#include "tests/game/data/InEveryLocale.h"
+#include "tests/support/InEveryLocale.h"
 
 namespace game {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> Keys(const JsonObject& object) {
     return keys;
 }
 
-using test::InEveryLocale;
+using testkit::InEveryLocale;
 
 TEST(JsonNodeTest, MissingKeyReadsAsPendingAndChangesNothing) {
     auto object = JsonObject::New();

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace game::test {
+namespace testkit {
 
 inline void InEveryLocale(const std::function<void(const char* locale)>& body) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -18,4 +18,4 @@ inline void InEveryLocale(const std::function<void(const char* locale)>& body) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-}  // namespace game::test
+}  // namespace testkit
