@@ -39,8 +39,12 @@ size_t CutPoint(const std::string& text, size_t limit) {
 
 AppEvents::AppEvents(std::function<int64_t()> clock)
     : now(clock ? std::move(clock) : [] { return engine::Clock::UnixMicros() / 1000000; }) {
+    sampleValue = DrawSampleValue();
+}
+
+uint8_t AppEvents::DrawSampleValue() const {
     std::srand(static_cast<unsigned>(Now()));
-    sampleValue = static_cast<uint8_t>(std::rand() % 100 + 1);
+    return static_cast<uint8_t>(std::rand() % 100 + 1);
 }
 
 int64_t AppEvents::Now() const {
@@ -369,8 +373,8 @@ int64_t AppEvents::firstEventTime(const std::string& kind) {
 }
 
 void AppEvents::saveIfChanged() {
-    if (lastSavedIndex < LastIndex()) {
-        save(filePath);
+    // A failed write leaves the index, so the next flush tries again.
+    if (lastSavedIndex < LastIndex() && save(filePath) >= 0) {
         lastSavedIndex = LastIndex();
     }
 }

@@ -9,6 +9,8 @@
 
 namespace game {
 
+class ByteBuffer;
+
 /// One stored event. An empty name marks a record removed by a merge, which every operation skips.
 struct EventRecord {
     std::string name;
@@ -132,10 +134,27 @@ public:
     /// The user block; null texts store empty ones, the number is clamped to 0..255.
     void setUser(const char* text1, int32_t number, const char* text2, const char* text3, const char* text4);
 
-    /// Reads the events file into the store; the number of events, -1 when the file is not usable.
-    virtual int32_t load(const std::string& path) = 0;
-    /// Writes the store to the events file; the number of events, -1 when it could not be written.
-    virtual int32_t save(const std::string& path) = 0;
+    /// Reads the events file into the store; the number of events, -1 when the file is not usable (the
+    /// event list is then empty and every other field keeps its value).
+    virtual int32_t load(const std::string& path);
+    /// Replaces the events file with the store (written whole to a temporary file that is renamed into
+    /// place), leaving out uploaded events no longer needed; the number of events in memory, -1 when it
+    /// could not be written.
+    virtual int32_t save(const std::string& path);
+    /// `load` over a buffer in the reader's form (the file's bytes, cursor 0); unscrambles it in place.
+    int32_t loadFrom(ByteBuffer& file);
+    /// The events file's bytes, appended to an empty buffer.
+    void saveTo(ByteBuffer& file);
+
+    /// True when an upload is due: this device is not sampled out by `sampleRate` (percent) and an event
+    /// after the last upload is a start, purchase, report or end. `selector` names the rule; the facade
+    /// asks with 3, the only one.
+    bool hasEventsToSend(int32_t selector, int64_t sampleRate);
+    /// Appends the upload request to an empty buffer; the index of the last event in the store, which a
+    /// successful upload hands to `markSynced`.
+    int32_t getRequest(ByteBuffer& buffer, uint8_t sampleRate);
+    /// Writes the content of the next request to the log as readable lines.
+    void dumpRequest();
 
     /// `text` with every "/" made "-" and cut to `limit` bytes (0: no limit) on a character boundary;
     /// empty when `asciiOnly` and it holds a byte of 0x80 or above.
@@ -152,6 +171,9 @@ public:
     const std::string& get_AppKey() const { return appKey; }
     const std::string& get_AppVersion() const { return appVersion; }
     const std::string& get_AppChannel() const { return appChannel; }
+    int64_t get_LastSyncTime() const { return lastSyncTime; }
+    /// Sets the network text sent with the next request (refreshed before every upload).
+    void set_Network(const std::string& value) { network = value; }
 
 protected:
     int64_t Now() const;
@@ -163,6 +185,8 @@ protected:
     int64_t TimeOrNow(int64_t time) const { return time == -1 ? Now() : time; }
     int32_t StageArgument(const std::string& stage, const char* refusal, std::string& stageName);
     void CloseStage(int32_t index, int64_t time);
+    /// A sampling value 1..100 from the C generator seeded with the current time.
+    uint8_t DrawSampleValue() const;
 
     std::function<int64_t()> now;
 

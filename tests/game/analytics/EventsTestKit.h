@@ -72,6 +72,27 @@ private:
     std::shared_ptr<EventsDisk> disk;
 };
 
+/// AppEvents over a real events file, with every field open to the test.
+class FileEvents : public AppEvents {
+public:
+    explicit FileEvents(std::shared_ptr<int64_t> clock) : AppEvents([clock] { return *clock; }) {}
+
+    using AppEvents::events;
+    using AppEvents::extraTable;
+    using AppEvents::lastSavedIndex;
+    using AppEvents::lastSync;
+    using AppEvents::lastSyncTime;
+    using AppEvents::rapidPurchase;
+    using AppEvents::sampleValue;
+    using AppEvents::statusTable;
+    using AppEvents::userBlockSet;
+    using AppEvents::userNumber;
+    using AppEvents::userText1;
+    using AppEvents::userText2;
+    using AppEvents::userText3;
+    using AppEvents::userText4;
+};
+
 /// Installs a recording system log, the main log at every level, a memory keychain with the prefix set,
 /// and makes stores ("runs") over one clock and one events file.
 class EventsTest : public testing::Test {
@@ -102,6 +123,15 @@ protected:
                     "en", "/data/tallyvox.dat");
         console.Clear();
         return *store;
+    }
+
+    /// A store over the events file at `path`, initialised like `Restart`'s.
+    std::unique_ptr<FileEvents> OpenFile(const std::string& path, const std::string& key = kKey,
+                                         const std::string& version = "1.0") {
+        auto events = std::make_unique<FileEvents>(clock);
+        events->init(key, version, "store", "Brand", "Model", "1920x1080", "6.1", "device-1", "wifi", "46001",
+                     "en", path);
+        return events;
     }
 
     void At(int64_t seconds) { *clock = seconds; }

@@ -1,0 +1,1 @@
+add_fuzz_target(events_file game_analytics)
