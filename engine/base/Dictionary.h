@@ -14,7 +14,16 @@
 
 namespace engine {
 
-template <typename K, typename V, typename Hash = std::hash<K>, typename Equal = std::equal_to<K>>
+/// The key relation a `Dictionary` uses unless it names one: `std::hash` and `std::equal_to`. A key type
+/// whose equality changes over the key's life (object handles) specializes this with a fixed identity.
+template <typename K>
+struct DictionaryKeyTraits {
+    using Hash = std::hash<K>;
+    using Equal = std::equal_to<K>;
+};
+
+template <typename K, typename V, typename Hash = typename DictionaryKeyTraits<K>::Hash,
+          typename Equal = typename DictionaryKeyTraits<K>::Equal>
 class Dictionary {
     struct Slot {
         K key;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "engine/base/Dictionary.h"
 #include "engine/object/ObjectId.h"
 #include "engine/object/ObjectTable.h"
 
@@ -89,13 +90,36 @@ private:
     ObjectId id_;
 };
 
+/// Handles as keys by identity (the raw id): a key keeps its place after its object dies, and a dead
+/// key never matches a null one. Unlike `==`, this relation does not change over the object's life.
+struct RefIdentityHash {
+    template <typename T>
+    size_t operator()(const Ref<T>& ref) const noexcept {
+        return std::hash<ObjectId>()(ref.get_id());
+    }
+};
+struct RefIdentityEqual {
+    template <typename T, typename U>
+    bool operator()(const Ref<T>& a, const Ref<U>& b) const noexcept {
+        return a.get_id() == b.get_id();
+    }
+};
+
+/// Dictionaries keyed by handles keep dead keys findable, as the runtime's dictionaries do.
+template <typename T>
+struct DictionaryKeyTraits<Ref<T>> {
+    using Hash = RefIdentityHash;
+    using Equal = RefIdentityEqual;
+};
+
 }  // namespace engine
 
-/// Hashes by id, so a handle keeps its place as a key after its object dies (a null and a dead handle
-/// compare equal but hash apart: as keys they stay distinct).
+/// Agrees with `==`: every null or dead handle hashes as null, a live one by its id. A hashed container
+/// keyed so loses track of a key once its object dies; key by `get_id()` (or use `Dictionary`) when
+/// keys can die.
 template <typename T>
 struct std::hash<engine::Ref<T>> {
     size_t operator()(const engine::Ref<T>& ref) const noexcept {
-        return std::hash<engine::ObjectId>()(ref.get_id());
+        return std::hash<engine::ObjectId>()(ref ? ref.get_id() : engine::ObjectId{});
     }
 };

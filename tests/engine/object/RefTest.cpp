@@ -112,6 +112,36 @@ TEST_F(RefTest, IdsAreNeverReusedOverManyCreateDestroyCycles) {
     EXPECT_EQ(ObjectTable::get_liveCount(), 0u);
 }
 
+TEST_F(RefTest, HandlesThatCompareEqualHashEqualDeadOrAlive) {
+    Ref<GameObject> a = GameObject::Create("A");
+    Ref<GameObject> b = GameObject::Create("B");
+    const Ref<GameObject> aAgain = a;
+    Ref<GameObject> doomedA = GameObject::Create("DoomedA");
+    Ref<GameObject> doomedB = GameObject::Create("DoomedB");
+    Object::DestroyImmediate(doomedA);
+    Object::DestroyImmediate(doomedB);
+    const std::hash<Ref<GameObject>> hash;
+    const struct {
+        const char* name;
+        Ref<GameObject> left;
+        Ref<GameObject> right;
+        bool equal;
+    } cases[] = {
+        {"a live handle and its copy", a, aAgain, true},
+        {"two live objects", a, b, false},
+        {"a dead handle and null", doomedA, Ref<GameObject>(), true},
+        {"two dead handles", doomedA, doomedB, true},
+        {"a live and a dead handle", a, doomedA, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.left == c.right, c.equal);
+        if (c.equal) {
+            EXPECT_EQ(hash(c.left), hash(c.right));
+        }
+    }
+}
+
 TEST_F(RefTest, HandlesKeepTheirPlaceAsDictionaryKeysAfterTheirObjectDies) {
     Dictionary<Ref<GameObject>, int> scores;
     Ref<GameObject> a = GameObject::Create("A");
