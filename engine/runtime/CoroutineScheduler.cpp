@@ -157,11 +157,12 @@ void CoroutineScheduler::Drive(uint64_t id) {
         }
     }
     record->running = false;
+    const bool stopped = record->stopRequested;
     if (error) {
         LogFailure(*record, error);
     }
     if (ended) {
-        Finish(id);
+        Finish(id, stopped);
     }
 }
 
@@ -225,7 +226,7 @@ void CoroutineScheduler::Resume(uint64_t id) {
         return;
     }
     if (!OwnerActive(record->owner)) {
-        Finish(id);
+        Finish(id, false);
         return;
     }
     Drive(id);
@@ -240,10 +241,10 @@ void CoroutineScheduler::RequestStop(uint64_t id) {
         record->stopRequested = true;
         return;
     }
-    Finish(id);
+    Finish(id, true);
 }
 
-void CoroutineScheduler::Finish(uint64_t id) {
+void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
     auto found = records_.find(id);
     if (found == records_.end()) {
         return;
@@ -259,7 +260,12 @@ void CoroutineScheduler::Finish(uint64_t id) {
     std::sort(waiters.begin(), waiters.end());
     for (uint64_t waiter : waiters) {
         Record* waiting = Find(waiter);
-        if (waiting != nullptr && waiting->wait == Wait::Child && waiting->child == id) {
+        if (waiting == nullptr || waiting->wait != Wait::Child || waiting->child != id) {
+            continue;
+        }
+        if (stopped) {
+            waiting->wait = Wait::ChildStopped;
+        } else {
             Resume(waiter);
         }
     }
@@ -335,6 +341,7 @@ void CoroutineScheduler::RunFramePass() {
             case Wait::Realtime:
             case Wait::Custom:
             case Wait::Operation:
+            case Wait::ChildStopped:
                 return true;
             default:
                 return false;
@@ -342,13 +349,18 @@ void CoroutineScheduler::RunFramePass() {
     });
     for (const auto& [id, serial] : picked) {
         Record* record = Find(id);
-        if (record == nullptr || record->running || record->serial != serial || record->frame >= frame) {
+        if (record == nullptr || record->running || record->serial != serial) {
+            continue;
+        }
+        // A released parent goes on in this pass even when its child was stopped earlier this frame.
+        if (record->wait != Wait::ChildStopped && record->frame >= frame) {
             continue;
         }
         bool ready = false;
         try {
             switch (record->wait) {
                 case Wait::NextFrame:
+                case Wait::ChildStopped:
                     ready = true;
                     break;
                 case Wait::Seconds:

@@ -78,7 +78,8 @@ private:
         Operation,
         FixedUpdate,
         EndOfFrame,
-        Child
+        Child,
+        ChildStopped  // the awaited child was stopped: the next frame pass resumes this one
     };
 
     struct Record {
@@ -118,8 +119,10 @@ private:
     /// Resumes a waiting routine whose owner is still active, else ends it.
     void Resume(uint64_t id);
     void RequestStop(uint64_t id);
-    /// Removes the routine, destroys its frames innermost first, then resumes the routines waiting on it.
-    void Finish(uint64_t id);
+    /// Removes the routine and destroys its frames innermost first. The routines waiting on it resume
+    /// now when it ended on its own (in its step); when it was `stopped` they resume in the next frame
+    /// pass, so no game code runs inside the call that stopped it.
+    void Finish(uint64_t id, bool stopped);
     void LogFailure(const Record& record, const std::exception_ptr& error);
     /// (id, serial) of the routines `selects` picks, in start order.
     std::vector<std::pair<uint64_t, uint64_t>> Snapshot(bool (*selects)(const Record& record)) const;

@@ -333,7 +333,53 @@ TEST_F(CoroutineTest, AWaitingParentResumesRightAfterItsChildsLastStep) {
                      "parent resumed@2", "parent again@2", "later@2", "parent last@3", "later@3"}));
 }
 
-TEST_F(CoroutineTest, AParentGoesOnWhenItsChildIsStopped) {
+// Runs the test's action in its first Update, then records that the action returned.
+class Stopper : public MonoBehaviour {
+    ENGINE_TYPE(Stopper, MonoBehaviour, "Test.Stopper")
+
+public:
+    std::function<void()> action;
+    void Update() override {
+        if (action) {
+            const std::function<void()> run = std::move(action);
+            action = nullptr;
+            run();
+            CallJournal::Record(At("stop returned"));
+        }
+    }
+};
+
+TEST_F(CoroutineTest, AParentWaitingOnAStoppedChildResumesInTheNextPassNotInsideTheStop) {
+    const struct {
+        const char* name;
+        std::function<void(Ref<Host>, const Coroutine&)> stop;
+    } cases[] = {
+        {"StopCoroutine", [](Ref<Host> owner, const Coroutine& child) { owner->StopCoroutine(child); }},
+        {"deactivating the child's object",
+         [](Ref<Host> owner, const Coroutine&) { owner->get_gameObject()->SetActive(false); }},
+        {"destroying the child's owner",
+         [](Ref<Host> owner, const Coroutine&) { Object::DestroyImmediate(owner); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        Ref<Host> host = MakeHost("Host");
+        Ref<Host> other = MakeHost("Other");
+        const Coroutine child = other->StartCoroutine(Scoped("child"));
+        host->StartCoroutine([](Coroutine awaited) -> Routine {
+            co_yield awaited;
+            CallJournal::Record(At("parent resumed"));
+        }(child));
+        world().RunFrame(0.02);
+        const Ref<Stopper> stopper = GameObject::Create("Stopper")->AddComponent<Stopper>();
+        stopper->action = [&] { c.stop(other, child); };
+        world().RunFrame(0.02);
+        EXPECT_EQ(CallJournal::Take(),
+                  (Lines{"child begins@0", "child@1", "~child", "stop returned@2", "parent resumed@2"}));
+    }
+}
+
+TEST_F(CoroutineTest, AParentWhoseChildIsStoppedBetweenFramesResumesInTheNextFramesPass) {
     Ref<Host> host = MakeHost("Host");
     Ref<Host> other = MakeHost("Other");
     const Coroutine child = other->StartCoroutine(Scoped("child"));
@@ -343,7 +389,10 @@ TEST_F(CoroutineTest, AParentGoesOnWhenItsChildIsStopped) {
     }(child));
     world().RunFrame(0.02);
     other->StopCoroutine(child);
-    EXPECT_EQ(CallJournal::Take(), (Lines{"child begins@0", "child@1", "~child", "parent resumed@1"}));
+    CallJournal::Record("stop returned");
+    world().RunFrame(0.02);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"child begins@0", "child@1", "~child", "stop returned", "parent resumed@2"}));
 }
 
 TEST_F(CoroutineTest, StoppingDestroysTheFrameAndRunsNothingMore) {
