@@ -187,7 +187,12 @@ void Lifecycle::LeftActiveHierarchy(GameObject& root) {
             continue;
         }
         GoDormant(*component);
-        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get())) {
+        // OnDisable may have switched the object back on (its OnEnable ran then): nothing left it.
+        component = handle.Get();
+        if (component == nullptr || component->gameObject_->activeInHierarchy_) {
+            continue;
+        }
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(component)) {
             if (LifecycleObserver* observer = TheState().observer) {
                 observer->BehaviourDeactivated(*behaviour);
             }

@@ -506,6 +506,37 @@ TEST_F(CoroutineTest, ARoutineStoppedInsideItsStepFinishesThatStep) {
     }
 }
 
+// Starts a numbered routine in every OnEnable; its first OnDisable switches its object back on.
+class Rebounder : public MonoBehaviour {
+    ENGINE_TYPE(Rebounder, MonoBehaviour, "Test.Rebounder")
+
+public:
+    int32_t enables = 0;
+    bool rebound = true;
+    void OnEnable() override { StartCoroutine(Scoped("run " + std::to_string(++enables))); }
+    void OnDisable() override {
+        CallJournal::Record("OnDisable");
+        if (rebound) {
+            rebound = false;
+            get_gameObject()->SetActive(true);
+        }
+    }
+};
+
+TEST_F(CoroutineTest, SwitchingAnObjectBackOnFromOnDisableLeavesItActiveWithItsRoutinesRunning) {
+    const Ref<Rebounder> rebounder = GameObject::Create("Rebounder")->AddComponent<Rebounder>();
+    world().RunFrame(0.02);
+    rebounder->get_gameObject()->SetActive(false);
+    EXPECT_TRUE(rebounder->get_gameObject()->get_activeInHierarchy());
+    EXPECT_TRUE(rebounder->get_isActiveAndEnabled());
+    world().RunFrame(0.02);
+    // The deactivation saw its object active again after OnDisable, so it stopped nothing.
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"run 1 begins@0", "run 1@1", "OnDisable", "run 2 begins@1", "run 1@2", "run 2@2"}));
+    rebounder->get_gameObject()->SetActive(false);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"OnDisable", "~run 1", "~run 2"}));
+}
+
 TEST_F(CoroutineTest, DeactivationStopsTheSubtreesRoutinesButDisablingDoesNot) {
     testkit::ObjectTree tree = testkit::BuildTree("Parent(Child) Bystander");
     Ref<Host> parent = tree.Add<Host>("Parent");
