@@ -129,7 +129,10 @@ float Time::get_realtimeSinceStartup() {
 
 float Time::get_timeSinceLevelLoad() {
     const Clocks& c = TheClocks();
-    return Seconds((c.inFixedStep ? c.fixedTime : c.time) - c.levelLoad);
+    // The activation stamps the frame clock; the fixed steps of that frame read the fixed clock, which
+    // lags it by less than a step, and count from the activation too.
+    const int64_t since = (c.inFixedStep ? c.fixedTime : c.time) - c.levelLoad;
+    return Seconds(since > 0 ? since : 0);
 }
 
 bool Time::get_inFixedTimeStep() {

@@ -38,7 +38,8 @@ public:
     static int32_t get_frameCount();
     /// Real seconds since the player started: the sum of the frames' real deltas, uncapped.
     static float get_realtimeSinceStartup();
-    /// Scaled seconds since the last scene activation (`time` before any).
+    /// Scaled seconds since the last scene activation (`time` before any); 0 in the fixed steps of the
+    /// activation frame that come before it on the fixed clock, never below 0.
     static float get_timeSinceLevelLoad();
     /// True while the player runs a fixed step.
     static bool get_inFixedTimeStep();

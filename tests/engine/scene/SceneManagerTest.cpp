@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/NumberText.h"
 #include "engine/object/Transform.h"
+#include "engine/runtime/Player.h"
 #include "engine/runtime/Routine.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetDatabase.h"
@@ -118,6 +120,44 @@ TEST_F(SceneManagerTest, AnAdditiveLoadWakesTheWholeSceneBeforeTheNextFramesFixe
     EXPECT_EQ(operation->get_scene().get_buildIndex(), 1);
     EXPECT_EQ(Time::get_timeSinceLevelLoad(), 0.0f);
     EXPECT_EQ(GameObject::FindWithTag("Stage")->GetComponent<FixtureProbe>()->target->get_name(), "Spawn");
+}
+
+// Notes `timeSinceLevelLoad` in its fixed steps and updates, naming the phase.
+class LevelClockReader : public MonoBehaviour {
+    ENGINE_TYPE(LevelClockReader, MonoBehaviour, "Test.LevelClockReader")
+
+public:
+    std::vector<std::pair<std::string, float>> readings;
+    void FixedUpdate() override { readings.emplace_back("FixedUpdate", Time::get_timeSinceLevelLoad()); }
+    void Update() override { readings.emplace_back("Update", Time::get_timeSinceLevelLoad()); }
+    void LateUpdate() override { readings.emplace_back("LateUpdate", Time::get_timeSinceLevelLoad()); }
+};
+
+TEST_F(SceneManagerTest, TimeSinceLevelLoadNeverReadsBelowZeroInTheFrameASceneActivates) {
+    // From the accumulator, so the fixed clock lags the frame clock that stamps the activation.
+    world().set_ticksPerFrame(std::nullopt);
+    const Ref<LevelClockReader> reader = GameObject::Create("Reader")->AddComponent<LevelClockReader>();
+    Object::DontDestroyOnLoad(reader->get_gameObject());
+    for (int32_t phase = static_cast<int32_t>(FramePhase::Begin);
+         phase <= static_cast<int32_t>(FramePhase::Pacing); ++phase) {
+        world().get_player().AddPhaseHook(static_cast<FramePhase>(phase), "read", [&, phase] {
+            reader->readings.emplace_back("phase " + NumberText::Format(phase),
+                                          Time::get_timeSinceLevelLoad());
+        });
+    }
+    world().RunFrame(0.05);  // fixed steps at 0.02 and 0.04 s
+    const std::shared_ptr<SceneOperation> operation =
+        SceneManager::LoadSceneAsync("level", LoadSceneMode::Single);
+    reader->readings.clear();
+    world().RunFrame(0.05);  // the scene activates at 0.10 s; two of its three fixed steps lag behind
+    ASSERT_TRUE(operation->get_isDone());
+    int32_t fixedSteps = 0;
+    for (const auto& [phase, seconds] : reader->readings) {
+        EXPECT_GE(seconds, 0.0f) << phase;
+        fixedSteps += phase == "FixedUpdate" ? 1 : 0;
+    }
+    EXPECT_EQ(fixedSteps, 3);
+    EXPECT_EQ(reader->readings.back().second, 0.0f);
 }
 
 TEST_F(SceneManagerTest, AHeldLoadWaitsAtNineTenthsUntilAllowedThenActivatesAtTheNextSceneBoundary) {
