@@ -1,0 +1,1 @@
+add_fuzz_target(tcp_frames platform_session)
