@@ -62,6 +62,21 @@ void SearchAndJoin(Member& member, int32_t index) {
     member.JoinLobby(index);
 }
 
+// Ann's lobby, which Bo and then Cy search for and try to join.
+struct Trio {
+    LoopbackHub hub;
+    Member& ann = hub.AddMember("Ann");
+    Member& bo = hub.AddMember("Bo");
+    Member& cy = hub.AddMember("Cy");
+
+    LobbyId OpenLobby(int32_t capacity) {
+        const LobbyId lobby = CreatedLobby(ann, capacity);
+        SearchAndJoin(bo, 0);
+        SearchAndJoin(cy, 0);
+        return lobby;
+    }
+};
+
 TEST(LoopbackHub, MembersHaveDistinctNonZeroIdsInOrder) {
     LoopbackHub hub;
     Member& ann = hub.AddMember("Ann");
@@ -132,14 +147,9 @@ TEST(LoopbackHub, ALobbyIsCreatedFoundJoinedAndReadByEveryMember) {
 }
 
 TEST(LoopbackHub, JoinIsRefusedForAFullOrVanishedLobbyAndABadIndex) {
-    LoopbackHub hub;
-    Member& ann = hub.AddMember("Ann");
-    Member& bo = hub.AddMember("Bo");
-    Member& cy = hub.AddMember("Cy");
-    const LobbyId lobby = CreatedLobby(ann, 2);
-
-    SearchAndJoin(bo, 0);
-    SearchAndJoin(cy, 0);
+    Trio t;
+    auto& [hub, ann, bo, cy] = t;
+    const LobbyId lobby = t.OpenLobby(2);
     cy.JoinLobby(1);
     cy.JoinLobby(-1);
     const std::vector<LobbyEvent> events = cy.PollLobbyEvents();
@@ -165,13 +175,9 @@ TEST(LoopbackHub, JoinIsRefusedForAFullOrVanishedLobbyAndABadIndex) {
 }
 
 TEST(LoopbackHub, WhenTheOwnerLeavesTheNextMemberOwnsTheLobby) {
-    LoopbackHub hub;
-    Member& ann = hub.AddMember("Ann");
-    Member& bo = hub.AddMember("Bo");
-    Member& cy = hub.AddMember("Cy");
-    const LobbyId lobby = CreatedLobby(ann, 3);
-    SearchAndJoin(bo, 0);
-    SearchAndJoin(cy, 0);
+    Trio t;
+    auto& [hub, ann, bo, cy] = t;
+    const LobbyId lobby = t.OpenLobby(3);
     ASSERT_TRUE(bo.SetMemberData(lobby, "ready", "True"));
 
     bo.LeaveLobby(lobby);
@@ -185,14 +191,10 @@ TEST(LoopbackHub, WhenTheOwnerLeavesTheNextMemberOwnsTheLobby) {
 }
 
 TEST(LoopbackHub, PublishingTheHostReachesEveryMemberAtTheirPoll) {
-    LoopbackHub hub;
-    Member& ann = hub.AddMember("Ann");
-    Member& bo = hub.AddMember("Bo");
-    Member& cy = hub.AddMember("Cy");
+    Trio t;
+    auto& [hub, ann, bo, cy] = t;
     Member& outsider = hub.AddMember("Di");
-    const LobbyId lobby = CreatedLobby(ann, 3);
-    SearchAndJoin(bo, 0);
-    SearchAndJoin(cy, 0);
+    const LobbyId lobby = t.OpenLobby(3);
     bo.PollLobbyEvents();
     cy.PollLobbyEvents();
 
