@@ -187,12 +187,14 @@ void TcpLoopback::Close(ConnectionId id) {
     if (connection == nullptr) {
         return;
     }
+    // Counted in poll waits, not clock readings, so a scripted clock cannot stretch it.
+    constexpr int kWaitMs = 10;
     if (connection->phase != Phase::Connecting) {
-        const int64_t deadline = NowMicros() + options_.closeFlushTimeoutMs * 1000;
-        while (Flush(*connection) && connection->sent < connection->out.size()) {
-            const int64_t left = (deadline - NowMicros()) / 1000;
+        for (int64_t waited = 0; Flush(*connection) && connection->sent < connection->out.size() &&
+                                 waited < options_.closeFlushTimeoutMs;
+             waited += kWaitMs) {
             pollfd entry{connection->fd, POLLOUT, 0};
-            if (left <= 0 || ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left, 100))) < 0) {
+            if (::poll(&entry, 1, kWaitMs) < 0 && errno != EINTR) {
                 break;
             }
         }
