@@ -2,14 +2,11 @@
 #include "game/analytics/AppEvents.h"
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <map>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "engine/base/File.h"
 #include "game/analytics/ByteBuffer.h"
 #include "game/analytics/FormatSeal.h"
 #include "game/analytics/LogFacility.h"
@@ -90,14 +87,7 @@ int32_t AppEvents::load(const std::string& path) {
     events.clear();
     LogInfo("AppEvents.load: %s", path.c_str());
     std::vector<uint8_t> bytes;
-    try {
-        bytes = engine::File::ReadAllBytes(path);
-    } catch (const std::exception&) {
-        LogError("AppEvents::load 中，文件无法读取: %s", path.c_str());
-        return -1;
-    }
-    if (bytes.empty()) {
-        LogError("AppEvents::load 中，文件数据长度无效: %d", 0);
+    if (!ReadClientFile(path, "AppEvents", bytes)) {
         return -1;
     }
     ByteBuffer file(bytes.data(), bytes.size());
@@ -235,10 +225,7 @@ int32_t AppEvents::save(const std::string& path) {
     ByteBuffer file(kInitialCapacity);
     saveTo(file);
     LogInfo("AppEvents::save 中，保存数据大小: %d", static_cast<int32_t>(file.Length()));
-    try {
-        engine::File::WriteAtomic(path, std::span<const uint8_t>(file.Data(), file.Length()));
-    } catch (const std::exception&) {
-        LogError("AppEvents::save 中，文件无法创建或打开: %s", path.c_str());
+    if (!WriteClientFile(path, "AppEvents", file)) {
         return -1;
     }
     LogInfo("AppEvents::save 完毕");

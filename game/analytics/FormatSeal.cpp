@@ -1,7 +1,37 @@
 // The seal of the client's files: a trailing checksum, then a scramble of every byte.
 #include "game/analytics/FormatSeal.h"
 
+#include <exception>
+#include <span>
+
+#include "engine/base/File.h"
+#include "game/analytics/LogFacility.h"
+
 namespace game {
+
+bool ReadClientFile(const std::string& path, const char* owner, std::vector<uint8_t>& bytes) {
+    try {
+        bytes = engine::File::ReadAllBytes(path);
+    } catch (const std::exception&) {
+        LogError("%s::load 中，文件无法读取: %s", owner, path.c_str());
+        return false;
+    }
+    if (bytes.empty()) {
+        LogError("%s::load 中，文件数据长度无效: %d", owner, 0);
+        return false;
+    }
+    return true;
+}
+
+bool WriteClientFile(const std::string& path, const char* owner, const ByteBuffer& file) {
+    try {
+        engine::File::WriteAtomic(path, std::span<const uint8_t>(file.Data(), file.Length()));
+    } catch (const std::exception&) {
+        LogError("%s::save 中，文件无法创建或打开: %s", owner, path.c_str());
+        return false;
+    }
+    return true;
+}
 
 void SealFile(ByteBuffer& file, uint32_t checksumFrom, const ScrambleTable& table) {
     file.WriteInt(file.Checksum(checksumFrom, file.Length(), kChecksumMultiplier));

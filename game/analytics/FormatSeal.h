@@ -1,8 +1,11 @@
-// The fixed constants of the client's binary formats and the checksum-and-scramble seal of its files.
+// The fixed constants of the client's binary formats and what every file of them shares: reading it
+// whole, the trailing checksum and the scramble.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/analytics/ByteBuffer.h"
 
@@ -37,6 +40,12 @@ inline constexpr ScrambleTable kEventsFileTable = MakeScrambleTable(0x53474F4C);
 inline constexpr ScrambleTable kRequestTable = MakeScrambleTable(0x31514552);
 inline constexpr ScrambleTable kSettingsTable = MakeScrambleTable(0x54455341);
 
+/// Reads a whole file of the client; false, logging "<owner>::load" with the reason, when it is missing,
+/// unreadable or empty.
+bool ReadClientFile(const std::string& path, const char* owner, std::vector<uint8_t>& bytes);
+/// Replaces the file with the buffer's bytes through a temporary file renamed into place; false, logging
+/// "<owner>::save", when it cannot be written (the old file then stays as it was).
+bool WriteClientFile(const std::string& path, const char* owner, const ByteBuffer& file);
 /// Closes a written file: appends the checksum of [checksumFrom, length), cuts the capacity to the
 /// length and scrambles the whole file with `table` at offset 0.
 void SealFile(ByteBuffer& file, uint32_t checksumFrom, const ScrambleTable& table);

@@ -1,0 +1,1 @@
+add_fuzz_target(settings_file game_analytics)
