@@ -366,11 +366,16 @@ float Animator::ClipLength(int32_t layer, int32_t state) const {
     return clip ? clip->get_length() : 1.0f;
 }
 
+bool Animator::Loops(int32_t layer, int32_t state) const {
+    const Ref<AnimationClip> clip = ClipOf(layer, state);
+    return clip && clip->get_isLooping();
+}
+
 float Animator::StateSpeed(int32_t layer, int32_t state) const {
     return Graph()->get_layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].speed;
 }
 
-AnimatorStateInfo Animator::StateInfo(int32_t layer, int32_t state, float time) const {
+AnimatorStateInfo Animator::StateInfo(int32_t layer, int32_t state, StateTime time) const {
     AnimatorStateInfo info;
     const AnimatorController* graph = Graph();
     if (graph == nullptr || state < 0) {
@@ -383,7 +388,7 @@ AnimatorStateInfo Animator::StateInfo(int32_t layer, int32_t state, float time) 
     info.fullPathHash = definition.fullPathHash;
     info.shortNameHash = definition.nameHash;
     info.tagHash = definition.tagHash;
-    info.normalizedTime = time / length;
+    info.normalizedTime = time.Normalized(length);
     info.speed = definition.speed;
     info.length = definition.speed == 0.0f ? std::numeric_limits<float>::infinity()
                                            : length / std::fabs(definition.speed);

@@ -132,13 +132,30 @@ protected:
     void OnLeftActiveHierarchy() override;
 
 private:
+    /// A state's played time: whole loop cycles apart from the clip seconds within the cycle, so a step
+    /// moves a state that has looped for days exactly as one that has just started.
+    struct StateTime {
+        int64_t cycles = 0;  // loop cycles completed (negative when played backwards past the start)
+        float local = 0.0f;  // clip seconds into the cycle: [0, length) on loops, all of them otherwise
+
+        /// The time `normalized` lengths in (a finite value).
+        static StateTime AtNormalized(float normalized, float length, bool loop);
+        /// Moves by `seconds` of the clip.
+        void Advance(float seconds, float length, bool loop);
+        /// Played time over the clip length (the integer part counts loops).
+        float Normalized(float length) const;
+        /// Clip seconds played, as one float (how a state that does not loop counts).
+        float Seconds(float length) const;
+        bool operator==(const StateTime&) const = default;
+    };
+
     struct LayerRuntime {
         int32_t current = -1;
-        float time = 0.0f;  // clip seconds
+        StateTime time;
         bool entered = false;
         bool fromStart = true;  // the next event window includes its start
         int32_t next = -1;
-        float nextTime = 0.0f;
+        StateTime nextTime;
         bool nextFromStart = true;
         float blendDuration = 0.0f;
         float blendElapsed = 0.0f;
@@ -189,15 +206,17 @@ private:
     Ref<AnimationClip> ClipOf(int32_t layer, int32_t state) const;
     /// The state's clip length, 1 second without a clip.
     float ClipLength(int32_t layer, int32_t state) const;
+    /// Whether the state's clip loops (false without a clip).
+    bool Loops(int32_t layer, int32_t state) const;
     float StateSpeed(int32_t layer, int32_t state) const;
-    AnimatorStateInfo StateInfo(int32_t layer, int32_t state, float time) const;
+    AnimatorStateInfo StateInfo(int32_t layer, int32_t state, StateTime time) const;
 
     // Update steps (AnimatorUpdate.cpp); each returns false once the update must stop: the animator died,
     // or a callback rebuilt or reset it or destroyed what it plays.
     bool StepLayer(int32_t layer, float step);
     bool ApplyPending(int32_t layer);
-    bool CallBehaviours(int32_t layer, int32_t state, float time, StateCallback callback);
-    bool FireEvents(int32_t layer, int32_t state, float from, float to, bool fromStart);
+    bool CallBehaviours(int32_t layer, int32_t state, StateTime time, StateCallback callback);
+    bool FireEvents(int32_t layer, int32_t state, StateTime from, StateTime to, bool fromStart);
     bool TakeTransition(int32_t layer);
     bool ConditionsHold(const AnimatorStateTransition& transition) const;
     bool Alive() const;

@@ -215,13 +215,14 @@ bool Animator::Sample() {
                                 ? Mathf::Clamp01(runtime.blendElapsed / runtime.blendDuration)
                                 : 1.0f;
         std::map<size_t, LayerValue> values;
-        const auto gather = [&](int32_t state, float time, bool isNext) {
+        const auto gather = [&](int32_t state, StateTime time, bool isNext) {
             const Ref<AnimationClip> handle = ClipOf(static_cast<int32_t>(layer), state);
             const AnimationClip* clip = handle.Get();
             if (clip == nullptr) {
                 return;
             }
-            const float at = SampleTime(*clip, time);
+            const float at =
+                SampleTime(*clip, clip->get_isLooping() ? time.local : time.Seconds(clip->get_length()));
             const std::vector<Binding>& bound = BindingsOf(*clip);
             const std::vector<AnimationClipCurve>& curves = clip->get_curves();
             const std::vector<AnimationClipFrames>& frames = clip->get_frames();

@@ -1,6 +1,7 @@
 // Animator::Update: pending plays, time, events, transitions and state callbacks, layer by layer.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
@@ -16,8 +17,8 @@ namespace {
 // A step spanning more loop cycles than this fires the events of the cycles nearest its end only, so a
 // huge step over a tiny clip cannot stall the frame.
 constexpr int64_t kMaxEventCycles = 10000;
-// Cycle indices are clamped to this before they become integers: far below it a float time already
-// stops telling cycles apart, and far above it the conversion would overflow.
+// Cycle counts are clamped to this (a huge step or a tiny clip), so they never overflow and one more
+// cycle either way is still a valid integer.
 constexpr double kMaxCycleIndex = 4611686018427387904.0;  // 2^62
 
 /// The integer cycle of `cycles` (already floored or ceiled), clamped to +-kMaxCycleIndex.
@@ -25,7 +26,81 @@ int64_t CycleIndex(double cycles) noexcept {
     return static_cast<int64_t>(std::clamp(cycles, -kMaxCycleIndex, kMaxCycleIndex));
 }
 
+/// `a + b` for cycle counts within +-kMaxCycleIndex, clamped back into that range.
+int64_t AddCycles(int64_t a, int64_t b) noexcept {
+    const auto limit = static_cast<int64_t>(kMaxCycleIndex);
+    return std::clamp(a + b, -limit, limit);
+}
+
 }  // namespace
+
+Animator::StateTime Animator::StateTime::AtNormalized(float normalized, float length, bool loop) {
+    StateTime time;
+    if (!loop) {
+        time.local = normalized * length;
+        return time;
+    }
+    const float whole = std::floor(normalized);
+    time.cycles = CycleIndex(whole);
+    time.local = (normalized - whole) * length;
+    if (!(time.local < length)) {
+        time.local = 0.0f;
+        time.cycles = AddCycles(time.cycles, 1);
+    }
+    return time;
+}
+
+void Animator::StateTime::Advance(float seconds, float length, bool loop) {
+    if (!loop) {
+        local = Seconds(length) + seconds;
+        cycles = 0;
+        return;
+    }
+    const float t = local + seconds;
+    if (t >= 0.0f && t < length) {
+        local = t;
+        return;
+    }
+    if (std::isnan(t)) {
+        return;
+    }
+    if (std::isinf(t)) {
+        cycles = AddCycles(
+            cycles, t > 0.0f ? static_cast<int64_t>(kMaxCycleIndex) : -static_cast<int64_t>(kMaxCycleIndex));
+        local = 0.0f;
+        return;
+    }
+    // Within a cycle or two of the start (every ordinary step) this is exact: t - length in float.
+    double whole = std::floor(static_cast<double>(t) / length);
+    double rest = static_cast<double>(t) - whole * static_cast<double>(length);
+    if (rest < 0.0) {
+        rest += length;
+        whole -= 1.0;
+    } else if (rest >= length) {
+        rest -= length;
+        whole += 1.0;
+    }
+    local = static_cast<float>(rest);
+    if (!(local >= 0.0f && local < length)) {
+        local = 0.0f;
+        whole += 1.0;
+    }
+    cycles = AddCycles(cycles, CycleIndex(whole));
+}
+
+float Animator::StateTime::Normalized(float length) const {
+    if (cycles == 0) {
+        return local / length;
+    }
+    return static_cast<float>(static_cast<double>(cycles) + static_cast<double>(local) / length);
+}
+
+float Animator::StateTime::Seconds(float length) const {
+    if (cycles == 0) {
+        return local;
+    }
+    return static_cast<float>(static_cast<double>(cycles) * length + static_cast<double>(local));
+}
 
 bool Animator::Alive() const {
     // A controller or graph destroyed by a callback would rebuild the layers under the running step.
@@ -79,21 +154,22 @@ bool Animator::StepLayer(int32_t layer, float step) {
 
     LayerRuntime& runtime = layers_[at];
     const int32_t current = runtime.current;
-    const float from = runtime.time;
-    runtime.time = from + step * StateSpeed(layer, current);
-    const float to = runtime.time;
+    const StateTime from = runtime.time;
+    runtime.time.Advance(step * StateSpeed(layer, current), ClipLength(layer, current),
+                         Loops(layer, current));
+    const StateTime to = runtime.time;
     const bool fromStart = runtime.fromStart;
     runtime.fromStart = false;
     const int32_t next = runtime.next;
-    const float nextFrom = runtime.nextTime;
+    const StateTime nextFrom = runtime.nextTime;
     bool nextFromStart = false;
     if (next >= 0) {
-        runtime.nextTime = nextFrom + step * StateSpeed(layer, next);
+        runtime.nextTime.Advance(step * StateSpeed(layer, next), ClipLength(layer, next), Loops(layer, next));
         runtime.blendElapsed += std::fabs(step);
         nextFromStart = runtime.nextFromStart;
         runtime.nextFromStart = false;
     }
-    const float nextTo = runtime.nextTime;
+    const StateTime nextTo = runtime.nextTime;
 
     if (!FireEvents(layer, current, from, to, fromStart)) {
         return false;
@@ -107,8 +183,8 @@ bool Animator::StepLayer(int32_t layer, float step) {
     const LayerRuntime& after = layers_[at];
     const int32_t active = after.current;
     const int32_t blending = after.next;
-    const float activeTime = after.time;
-    const float blendingTime = after.nextTime;
+    const StateTime activeTime = after.time;
+    const StateTime blendingTime = after.nextTime;
     if (!CallBehaviours(layer, active, activeTime, StateCallback::Update)) {
         return false;
     }
@@ -123,7 +199,9 @@ bool Animator::ApplyPending(int32_t layer) {
     runtime.hasPending = false;
     const int32_t target = runtime.pendingState;
     const bool timed = std::isfinite(runtime.pendingTime);
-    const float start = timed ? runtime.pendingTime * ClipLength(layer, target) : 0.0f;
+    const StateTime start =
+        timed ? StateTime::AtNormalized(runtime.pendingTime, ClipLength(layer, target), Loops(layer, target))
+              : StateTime();
     const float fade = runtime.pendingFade;
 
     if (!runtime.entered) {
@@ -149,7 +227,7 @@ bool Animator::ApplyPending(int32_t layer) {
             }
             if (runtime.next >= 0) {
                 const int32_t leaving = runtime.next;
-                const float leavingTime = runtime.nextTime;
+                const StateTime leavingTime = runtime.nextTime;
                 runtime.next = -1;
                 if (!CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit)) {
                     return false;
@@ -173,13 +251,13 @@ bool Animator::ApplyPending(int32_t layer) {
             return true;
         }
         const int32_t leaving = runtime.next;
-        const float leavingTime = runtime.nextTime;
+        const StateTime leavingTime = runtime.nextTime;
         runtime.next = -1;
         return CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit);
     }
     if (target == runtime.next) {
         const int32_t leaving = runtime.current;
-        const float leavingTime = runtime.time;
+        const StateTime leavingTime = runtime.time;
         runtime.current = target;
         runtime.time = timed ? start : runtime.nextTime;
         runtime.fromStart = timed || runtime.nextFromStart;
@@ -187,9 +265,9 @@ bool Animator::ApplyPending(int32_t layer) {
         return CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit);
     }
     const int32_t leaving = runtime.current;
-    const float leavingTime = runtime.time;
+    const StateTime leavingTime = runtime.time;
     const int32_t leavingNext = runtime.next;
-    const float leavingNextTime = runtime.nextTime;
+    const StateTime leavingNextTime = runtime.nextTime;
     if (!CallBehaviours(layer, leaving, leavingTime, StateCallback::Exit)) {
         return false;
     }
@@ -204,7 +282,7 @@ bool Animator::ApplyPending(int32_t layer) {
     return CallBehaviours(layer, target, start, StateCallback::Enter);
 }
 
-bool Animator::CallBehaviours(int32_t layer, int32_t state, float time, StateCallback callback) {
+bool Animator::CallBehaviours(int32_t layer, int32_t state, StateTime time, StateCallback callback) {
     if (state < 0) {
         return true;
     }
@@ -248,7 +326,7 @@ bool Animator::CallBehaviours(int32_t layer, int32_t state, float time, StateCal
     return true;
 }
 
-bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bool fromStart) {
+bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTime to, bool fromStart) {
     const Ref<AnimationClip> clip = ClipOf(layer, state);
     if (!clip || clip->get_events().empty() || (to == from && !fromStart)) {
         return true;
@@ -256,39 +334,41 @@ bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bo
     // A callback may change the clip's events; this step fires the ones it started with.
     const std::vector<AnimationEvent> events = clip->get_events();
     const float length = clip->get_length();
-    const bool forward = to >= from;
-    const auto inWindow = [&](float t) {
-        if (t == from) {
-            return fromStart;
-        }
-        return forward ? (t > from && t <= to) : (t < from && t >= to);
-    };
     const Ref<GameObject> target = get_gameObject();
     const auto fire = [&](const AnimationEvent& event) {
         SendAnimationEvent(target, event);
         return Alive();
     };
     const auto local = [&](const AnimationEvent& event) { return std::clamp(event.time, 0.0f, length); };
+    const size_t count = events.size();
 
     if (!clip->get_isLooping()) {
-        const size_t count = events.size();
+        const float start = from.Seconds(length);
+        const float end = to.Seconds(length);
+        const bool forward = end >= start;
         for (size_t i = 0; i < count; ++i) {
             const AnimationEvent& event = events[forward ? i : count - 1 - i];
-            if (inWindow(local(event)) && !fire(event)) {
+            const float t = local(event);
+            const bool crossed = t == start ? fromStart
+                                 : forward  ? (t > start && t <= end)
+                                            : (t < start && t >= end);
+            if (crossed && !fire(event)) {
                 return false;
             }
         }
         return true;
     }
 
-    // Each event recurs at k x length + its time; windows of consecutive steps share their ends, so every
-    // occurrence falls in exactly one step. The cycle holding the start bounds what an inclusive start
-    // adds: the end of the previous cycle coincides with it and fired already.
-    if (std::isnan(from) || std::isnan(to)) {
-        return true;
-    }
-    int64_t first = CycleIndex(std::floor(static_cast<double>(std::min(from, to)) / length)) - 1;
-    int64_t last = CycleIndex(std::floor(static_cast<double>(std::max(from, to)) / length)) + 1;
+    // Each event recurs in every cycle; an occurrence is (cycle, clip seconds), one at the clip's end
+    // being the next cycle's start. Windows of consecutive steps share their ends, so every occurrence
+    // falls in exactly one step. At an inclusive start on a cycle boundary the end of the previous cycle
+    // coincides with the start of the next: only the cycle the step enters fires.
+    using Point = std::pair<int64_t, float>;
+    const Point start{from.cycles, from.local};
+    const Point end{to.cycles, to.local};
+    const bool forward = end >= start;
+    int64_t first = std::min(from.cycles, to.cycles) - 1;
+    int64_t last = std::max(from.cycles, to.cycles);
     if (last - first > kMaxEventCycles) {
         if (forward) {
             first = last - kMaxEventCycles;
@@ -296,31 +376,15 @@ bool Animator::FireEvents(int32_t layer, int32_t state, float from, float to, bo
             last = first + kMaxEventCycles;
         }
     }
-    // The cycles the start lies in, going up and going down, by the float cycle starts occurrences
-    // use: the quotient in double can land on the other side of a boundary the floats share.
-    const auto cycleStart = [&](int64_t cycle) { return static_cast<float>(cycle) * length; };
-    int64_t startCycle = CycleIndex(std::floor(static_cast<double>(from) / length));
-    if (cycleStart(startCycle) > from) {
-        --startCycle;
-    } else if (cycleStart(startCycle + 1) <= from) {
-        ++startCycle;
-    }
-    int64_t startCycleUp = CycleIndex(std::ceil(static_cast<double>(from) / length));
-    if (cycleStart(startCycleUp) < from) {
-        ++startCycleUp;
-    } else if (cycleStart(startCycleUp - 1) >= from) {
-        --startCycleUp;
-    }
+    const int64_t enteredBelow = from.local == 0.0f ? from.cycles : from.cycles + 1;
     const auto occurs = [&](int64_t cycle, const AnimationEvent& event) {
-        // An event at the clip's end is the next cycle's start exactly, not a sum rounding either side.
         const float at = local(event);
-        const float t = at < length ? cycleStart(cycle) + at : cycleStart(cycle + 1);
-        if (t == from) {
-            return fromStart && (forward ? cycle >= startCycle : cycle < startCycleUp);
+        const Point t = at < length ? Point{cycle, at} : Point{cycle + 1, 0.0f};
+        if (t == start) {
+            return fromStart && (forward ? cycle >= from.cycles : cycle < enteredBelow);
         }
-        return inWindow(t);
+        return forward ? (t > start && t <= end) : (t < start && t >= end);
     };
-    const size_t count = events.size();
     for (int64_t step = 0; step <= last - first; ++step) {
         const int64_t cycle = forward ? first + step : last - step;
         for (size_t i = 0; i < count; ++i) {
@@ -381,7 +445,7 @@ bool Animator::TakeTransition(int32_t layer) {
             return true;
         }
         const int32_t leaving = runtime.current;
-        const float leavingTime = runtime.time;
+        const StateTime leavingTime = runtime.time;
         runtime.current = runtime.next;
         runtime.time = runtime.nextTime;
         runtime.fromStart = runtime.nextFromStart;
@@ -391,7 +455,7 @@ bool Animator::TakeTransition(int32_t layer) {
 
     const AnimatorControllerLayer& definition = Graph()->get_layers()[static_cast<size_t>(layer)];
     const int32_t current = runtime.current;
-    const float normalized = runtime.time / ClipLength(layer, current);
+    const float normalized = runtime.time.Normalized(ClipLength(layer, current));
     const auto ready = [&](const AnimatorStateTransition& transition) {
         return (!transition.hasExitTime || normalized >= transition.exitTime) && ConditionsHold(transition);
     };
@@ -426,21 +490,21 @@ bool Animator::TakeTransition(int32_t layer) {
     const int32_t destination = chosen->destinationIndex;
     if (chosen->duration > 0.0f) {
         runtime.next = destination;
-        runtime.nextTime = 0.0f;
+        runtime.nextTime = StateTime();
         runtime.nextFromStart = true;
         runtime.blendDuration = chosen->duration;
         runtime.blendElapsed = 0.0f;
-        return CallBehaviours(layer, destination, 0.0f, StateCallback::Enter);
+        return CallBehaviours(layer, destination, StateTime(), StateCallback::Enter);
     }
-    const float leavingTime = runtime.time;
+    const StateTime leavingTime = runtime.time;
     if (!CallBehaviours(layer, current, leavingTime, StateCallback::Exit)) {
         return false;
     }
     LayerRuntime& entering = layers_[static_cast<size_t>(layer)];
     entering.current = destination;
-    entering.time = 0.0f;
+    entering.time = StateTime();
     entering.fromStart = true;
-    return CallBehaviours(layer, destination, 0.0f, StateCallback::Enter);
+    return CallBehaviours(layer, destination, StateTime(), StateCallback::Enter);
 }
 
 }  // namespace engine

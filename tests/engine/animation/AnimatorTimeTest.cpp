@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/AnimationCurve.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "tests/engine/animation/AnimationKit.h"
 
 namespace engine {
@@ -144,6 +146,59 @@ TEST_F(AnimatorTimeTest, AStepOverMoreCyclesThanCountedFiresTheLastOnesHoweverLo
         const size_t count = fired(c.length, c.stateSpeed, c.step);
         EXPECT_LE(count, counted + 1);
         EXPECT_GE(count + 1, counted);
+    }
+}
+
+TEST_F(AnimatorTimeTest, AStepMovesALoopAsFarAfterHundredsOfHoursAsAtTheStart) {
+    // 150 hours in a 1 s loop; a float time alone would no longer move by a 0.02 s tick there.
+    constexpr float kAged = 540000.0f;
+    const struct {
+        const char* label;
+        void (*age)(Animator& animator);
+    } ways[] = {
+        {"stepped there", [](Animator& animator) { animator.Update(kAged); }},
+        {"played there", [](Animator& animator) { animator.Play("Run", 0, kAged); }},
+    };
+    // 50 ticks from a tenth into the cycle, with the state the animator's position shows and the
+    // events that fire.
+    struct Run {
+        float normalizedMoved = 0.0f;
+        float position = 0.0f;
+        Lines fired;
+    };
+    const auto fiftyTicks = [&](void (*age)(Animator&)) {
+        Ref<AnimationClip> clip = MakeClip("cycle", 1.0f, true);
+        clip->SetCurve("#Transform.localPosition.x", AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f));
+        clip->AddEvent(Event(0.5f, "Say", "half"));
+        clip->AddEvent(Event(0.0f, "Say", "start"));
+        Ref<Animator> animator = Playing(clip);
+        animator->Update(0.0f);
+        if (age != nullptr) {
+            age(*animator);
+        }
+        animator->Update(0.1f);
+        Journal();
+        Run run;
+        const float before = Normalized(animator);
+        for (int tick = 0; tick < 50; ++tick) {
+            animator->Update(0.02f);
+        }
+        run.normalizedMoved = Normalized(animator) - before;
+        run.position = animator->get_transform()->get_localPosition().x;
+        run.fired = Journal();
+        Object::DestroyImmediate(animator->get_gameObject());
+        return run;
+    };
+    const Run fresh = fiftyTicks(nullptr);
+    EXPECT_NEAR(fresh.normalizedMoved, 1.0f, 1e-5f);
+    EXPECT_EQ(fresh.fired, (Lines{"Hero.Say(half)", "Hero.Say(start)"}));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.label);
+        const Run aged = fiftyTicks(way.age);
+        EXPECT_EQ(aged.position, fresh.position);
+        EXPECT_EQ(aged.fired, fresh.fired);
+        // The float normalized time itself only resolves sixteenths of a cycle out there.
+        EXPECT_NEAR(aged.normalizedMoved, fresh.normalizedMoved, 0.0625f);
     }
 }
 
