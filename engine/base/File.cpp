@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd; }
+    /// Gives up ownership: the descriptor stays open.
+    void Release() { fd = -1; }
     /// Closes now and reports the result (close can report a delayed write error).
     int Close() {
         const int result = ::close(fd);
@@ -76,21 +79,43 @@ bool File::Exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-std::vector<uint8_t> File::ReadAllBytes(const std::string& path) {
-    Descriptor file(OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        ThrowFileError("File::ReadAllBytes", path, errno);
+int File::OpenRegularForReading(const std::string& path, std::string_view caller) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come; regular files
+    // ignore the flag.
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        ThrowFileError(caller, path, errno);
     }
+    Descriptor file(fd);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        ThrowFileError(caller, path, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ThrowFileError(caller, path, EISDIR);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw IOError(std::string(caller) + ": not a regular file \"" + path + "\"");
+    }
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ThrowFileError(caller, path, errno);
+    }
+    const int opened = file.get();
+    file.Release();
+    return opened;
+}
+
+std::vector<uint8_t> File::ReadAllBytes(const std::string& path, size_t maxBytes) {
+    Descriptor file(OpenRegularForReading(path, "File::ReadAllBytes"));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
         ThrowFileError("File::ReadAllBytes", path, errno);
     }
-    if (S_ISDIR(info.st_mode)) {
-        ThrowFileError("File::ReadAllBytes", path, EISDIR);
-    }
-    // The size is only a hint (files can change and some report 0); read to the end.
+    // The size is only a hint (files can change and some report 0); read to the end or past the limit.
     std::vector<uint8_t> bytes;
-    bytes.reserve(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    const auto hint = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0u;
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(hint, maxBytes)));
     uint8_t chunk[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
@@ -103,13 +128,17 @@ std::vector<uint8_t> File::ReadAllBytes(const std::string& path) {
         if (got == 0) {
             break;
         }
+        if (static_cast<size_t>(got) > maxBytes - bytes.size()) {
+            throw IOError("File::ReadAllBytes: larger than " + std::to_string(maxBytes) + " bytes \"" + path +
+                          "\"");
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
 }
 
-std::string File::ReadAllText(const std::string& path) {
-    return DecodeText(ReadAllBytes(path));
+std::string File::ReadAllText(const std::string& path, size_t maxBytes) {
+    return DecodeText(ReadAllBytes(path, maxBytes));
 }
 
 void File::WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes) {

@@ -14,16 +14,25 @@
 namespace engine {
 
 /// Readers tell the three cases apart: a missing file raises `FileNotFoundError`, one that cannot be
-/// read (a folder, no permission, a device error) raises `IOError`, an empty one gives no bytes.
+/// read (a folder, no permission, a device error) raises `IOError`, an empty one gives no bytes. They
+/// read regular files only: a named pipe, a device or a socket (also through a link) raises `IOError`
+/// at once instead of blocking or reading without end.
 class File {
 public:
+    /// The most bytes a whole-file read takes unless its caller names another limit.
+    static constexpr size_t kDefaultMaxReadBytes = 256u * 1024u * 1024u;
+
     /// True when `path` names something that is not a folder.
     static bool Exists(const std::string& path);
-    /// Every byte of the file.
-    static std::vector<uint8_t> ReadAllBytes(const std::string& path);
+    /// Every byte of the file; `IOError` when it holds more than `maxBytes` (counted as read, so a
+    /// file that grows while it is read is caught too).
+    static std::vector<uint8_t> ReadAllBytes(const std::string& path, size_t maxBytes = kDefaultMaxReadBytes);
     /// The file's text as UTF-8: a UTF-8 byte-order mark is dropped, a UTF-16 one (either order)
-    /// selects UTF-16; invalid sequences and lone surrogates become U+FFFD.
-    static std::string ReadAllText(const std::string& path);
+    /// selects UTF-16; invalid sequences and lone surrogates become U+FFFD. Limits as `ReadAllBytes`.
+    static std::string ReadAllText(const std::string& path, size_t maxBytes = kDefaultMaxReadBytes);
+    /// Opens a regular file for reading without blocking on a special one; the descriptor is the
+    /// caller's to close. Errors as the readers', `caller` leading their messages.
+    static int OpenRegularForReading(const std::string& path, std::string_view caller);
     /// Replaces the file with `bytes` through `WriteAtomic`.
     static void WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes);
     /// Replaces the file with the UTF-8 bytes of `text` (no byte-order mark) through `WriteAtomic`.

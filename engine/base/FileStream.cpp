@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/base/Exception.h"
+#include "engine/base/File.h"
 #include "engine/base/Log.h"
 #include "engine/base/RetryingIo.h"
 #include "engine/base/SystemError.h"
@@ -40,6 +41,10 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
 }  // namespace
 
 FileStream::FileStream(const std::string& filePath, FileMode openMode) : path(filePath), mode(openMode) {
+    if (mode == FileMode::Read) {
+        fd = File::OpenRegularForReading(path, "FileStream");
+        return;
+    }
     fd = OpenRetrying(path.c_str(), OpenFlags(mode), 0666);
     if (fd < 0) {
         const int error = errno;

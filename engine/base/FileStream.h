@@ -19,7 +19,8 @@ enum class FileMode {
 class FileStream final : public Stream {
 public:
     /// Opens `path`. A missing file (or folder on the way) raises `FileNotFoundError` in `Read` mode;
-    /// a folder, a refused permission or any other failure raises `IOError`.
+    /// a folder, a refused permission or any other failure raises `IOError`, as does reading anything
+    /// but a regular file (see `File::OpenRegularForReading`).
     FileStream(const std::string& filePath, FileMode openMode);
     /// Closes the file; a failure to write the last buffered bytes can only be logged, so writers call
     /// `Close` to see it.

@@ -2,11 +2,9 @@
 // with a handler that builds the tree, rejects duplicate keys and records where each value starts.
 #include "engine/scene/ContentDocument.h"
 
-#include <filesystem>
 #include <istream>
 #include <set>
 #include <streambuf>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -287,13 +285,7 @@ ContentDocument ContentDocument::Parse(std::string_view text, std::string file) 
 }
 
 ContentDocument ContentDocument::Read(const std::string& path, std::string file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxFileBytes) {
-        throw IOError("ContentDocument::Read: '" + path + "' is larger than " +
-                      NumberText::Format(kMaxFileBytes) + " bytes");
-    }
-    const std::vector<uint8_t> bytes = File::ReadAllBytes(path);
+    const std::vector<uint8_t> bytes = File::ReadAllBytes(path, kMaxFileBytes);
     return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                  std::move(file));
 }

@@ -49,7 +49,8 @@ public:
     /// parser stopped, naming the pointer of the value it was in.
     static ContentDocument Parse(std::string_view text, std::string file);
     /// Reads and parses the file at `path` (named `file` in errors). A missing file raises
-    /// `FileNotFoundError`, an unreadable one or one above `kMaxFileBytes` `IOError`.
+    /// `FileNotFoundError`; an unreadable one, one above `kMaxFileBytes` or one that is not a regular
+    /// file (a named pipe, a device) `IOError` naming the path.
     static ContentDocument Read(const std::string& path, std::string file);
 
     const std::string& get_file() const noexcept { return file_; }

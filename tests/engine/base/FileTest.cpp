@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "engine/base/Directory.h"
 #include "engine/base/Exception.h"
+#include "tests/support/PipeUnblocker.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestBytes.h"
 
@@ -37,6 +41,50 @@ TEST(File, ReadersTellMissingUnreadableAndEmptyApart) {
     EXPECT_TRUE(File::ReadAllBytes(folder / "empty").empty());
     EXPECT_FALSE(File::Exists(folder / "missing"));
     EXPECT_FALSE(File::Exists(folder.get_Path()));
+}
+
+TEST(File, ReadersRefuseWhatIsNotARegularFileWithoutBlocking) {
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder / "zeros").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "pipe").c_str(), (folder / "to-pipe").c_str()), 0);
+    const test::PipeUnblocker unblocker(folder / "pipe");
+    const std::function<void(const std::string&)> readers[] = {
+        [](const std::string& path) { File::ReadAllBytes(path); },
+        [](const std::string& path) { File::ReadAllText(path); },
+        [](const std::string& path) { File::Open(path, FileMode::Read); },
+    };
+    for (const char* name : {"pipe", "zeros", "to-pipe"}) {
+        for (const auto& read : readers) {
+            SCOPED_TRACE(name);
+            const std::string path = folder / name;
+            try {
+                read(path);
+                ADD_FAILURE() << "read";
+            } catch (const FileNotFoundError& error) {
+                ADD_FAILURE() << error.what();
+            } catch (const IOError& error) {
+                EXPECT_NE(std::string(error.what()).find("not a regular file \"" + path + "\""),
+                          std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+}
+
+TEST(File, WholeFileReadsStopPastTheirLimit) {
+    test::TempFolder folder;
+    File::WriteAllText(folder / "five", "12345");
+    EXPECT_EQ(File::ReadAllText(folder / "five", 5), "12345");
+    EXPECT_EQ(File::ReadAllBytes(folder / "five", 5).size(), 5u);
+    try {
+        File::ReadAllBytes(folder / "five", 4);
+        ADD_FAILURE() << "read past the limit";
+    } catch (const IOError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "File::ReadAllBytes: larger than 4 bytes \"" + folder / "five" + "\"");
+    }
+    EXPECT_THROW(File::ReadAllText(folder / "five", 0), IOError);
 }
 
 TEST(File, ReadAllTextDecodesByTheByteOrderMark) {

@@ -19,6 +19,7 @@
 #include "engine/base/LogType.h"
 #include "engine/system/PersistentDataFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PipeUnblocker.h"
 #include "tests/support/TempFolder.h"
 
 namespace engine {
@@ -187,6 +188,36 @@ TEST_F(PlayerPrefsTest, UnreadableStoresOpenEmptyAndAreKeptAside) {
         EXPECT_EQ(PlayerPrefs::GetInt("k"), 1) << "a good store replaces it";
         EXPECT_EQ(log.get_Entries().size(), 1u) << "logged once";
         PlayerPrefs::DeleteAll();
+    }
+}
+
+TEST_F(PlayerPrefsTest, AStoreThatIsNotARegularFileOpensEmptyAtOnceAndIsKeptAside) {
+    const struct {
+        const char* name;
+        bool (*make)(const std::string& path);
+    } cases[] = {
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"a link to an endless device",
+         [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "prefs.json.bad");
+        ASSERT_TRUE(c.make(StoreFile().string()));
+        const test::PipeUnblocker unblocker(StoreFile().string());
+        test::LogCapture log;
+        PlayerPrefs::Open(folder.string());
+        EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+        const std::vector<LogEntry> entries = log.get_Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_NE(entries[0].condition.find("not a regular file"), std::string::npos) << entries[0].condition;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(StoreFile())));
+        PlayerPrefs::SetInt("k", 3);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(StoreFile())));
+        PlayerPrefs::Open(folder.string());
+        EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+        PlayerPrefs::DeleteAll();
+        std::filesystem::remove(StoreFile());
     }
 }
 
