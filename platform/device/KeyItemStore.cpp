@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
@@ -92,26 +92,13 @@ std::optional<std::string> FileKeyItemStore::ReadLocked(const std::string& path)
     if (path.empty()) {
         return std::nullopt;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Missing, unreadable, too large or not a regular file (a named pipe would block the caller): none.
+    try {
+        const std::vector<uint8_t> bytes = engine::File::ReadAllBytes(path, MaxItemBytes);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const engine::Exception&) {
         return std::nullopt;
     }
-    std::string text;
-    char chunk[4096];
-    bool tooLarge = false;
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        text.append(chunk, n);
-        if (text.size() > MaxItemBytes) {
-            tooLarge = true;
-            break;
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || tooLarge) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 std::optional<std::string> FileKeyItemStore::Read(const std::string& name) {

@@ -31,7 +31,8 @@ public:
 /// [A-Za-z0-9_-] written as %XX, so no name can leave the folder.
 class FileKeyItemStore : public KeyItemStore {
 public:
-    /// Largest item text read back, in bytes; a larger file reads as missing.
+    /// Largest item text read back, in bytes; a larger file reads as missing, as does one that is not a
+    /// regular file (a named pipe or a device, which would block or never end).
     static constexpr size_t MaxItemBytes = 64 * 1024;
 
     /// `folder` is created (with its parents) at the first write.

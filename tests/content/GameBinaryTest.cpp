@@ -1,6 +1,7 @@
 // The game executable boots the shipped content headless, and refuses broken content with the loader's
 // message and a failing exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -20,9 +22,11 @@ struct Outcome {
     std::string output;
 };
 
-/// Runs the game with `arguments`, `environment` ("NAME=value ...") set for it.
+/// Runs the game with `arguments`, `environment` ("NAME=value ...") set for it. A run that blocks or
+/// never ends is cut off after two minutes (exit 124), failing its test instead of hanging it.
 Outcome RunGame(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = environment + " '" + GAME_BINARY + "' " + arguments + " 2>&1";
+    const std::string command =
+        environment + " timeout -k 5 120 '" + GAME_BINARY + "' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -90,6 +94,40 @@ TEST_F(GameBinaryTest, ABrokenProjectFailsWithTheReadersMessage) {
     const Outcome outcome = RunGame(Options());
     EXPECT_EQ(outcome.code, 1);
     EXPECT_NE(outcome.output.find("game: project.json:1:61: : "), std::string::npos) << outcome.output;
+}
+
+TEST_F(GameBinaryTest, ContentFilesThatAreNotRegularFilesAreRefusedAtOnceWithOneLocatedMessage) {
+    const struct {
+        const char* name;
+        bool (*make)(const fs::path& path);
+    } kinds[] = {
+        {"a link to an endless device",
+         [](const fs::path& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+        {"a named pipe", [](const fs::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"a folder", [](const fs::path& path) { return fs::create_directory(path); }},
+    };
+    for (const char* file : {"project.json", "scenes/main.scene.json"}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(file) + " as " + kind.name);
+            const fs::path path = folder_ / "content" / file;
+            const std::string saved = Read(file);
+            fs::remove(path);
+            ASSERT_TRUE(kind.make(path));
+            const Outcome outcome = RunGame(Options() + " --frames 3");
+            EXPECT_EQ(outcome.code, 1) << outcome.output;
+            // One "game:" line naming the file (a failed scene load also leaves its error in the log).
+            int located = 0;
+            std::istringstream lines(outcome.output);
+            for (std::string line; std::getline(lines, line);) {
+                located += line.rfind("game: ", 0) == 0 ? 1 : 0;
+                EXPECT_NE(line.find(file), std::string::npos) << line;
+            }
+            EXPECT_EQ(located, 1) << outcome.output;
+            EXPECT_EQ(outcome.output.find("Sanitizer"), std::string::npos) << outcome.output;
+            fs::remove(path);
+            Replace(file, saved);
+        }
+    }
 }
 
 TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/PipeUnblocker.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -88,6 +90,20 @@ TEST_F(FileKeyItemStoreTest, UnusableNamesAndFoldersFailQuietly) {
     std::ofstream(store.PathOf("big"), std::ios::binary)
         << std::string(FileKeyItemStore::MaxItemBytes + 1, 'b');
     EXPECT_FALSE(store.Read("big").has_value());
+}
+
+TEST_F(FileKeyItemStoreTest, AnItemThatIsNotARegularFileReadsAsMissingAtOnceAndAWriteReplacesIt) {
+    FileKeyItemStore store(root);
+    ASSERT_EQ(::mkfifo(store.PathOf("piped").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", store.PathOf("zeros").c_str()), 0);
+    const engine::test::PipeUnblocker unblocker(store.PathOf("piped"));
+    for (const char* name : {"piped", "zeros"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.Read(name).has_value());
+        ASSERT_TRUE(store.Write(name, "value"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store.PathOf(name))));
+        EXPECT_EQ(store.Read(name), "value");
+    }
 }
 
 TEST(FileKeyItemStore, DefaultFolderIsInTheUsersDataFolder) {
