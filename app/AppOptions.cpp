@@ -44,6 +44,20 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& options, s
                 return false;
             }
             options.dt = dt;
+        } else if (arg == "--capture") {
+            if (!value(arg, text)) {
+                return false;
+            }
+            const size_t colon = text.find(':');
+            int32_t frame = 0;
+            const std::string number = text.substr(0, colon);
+            if (colon == std::string::npos || colon + 1 >= text.size() ||
+                number.find_first_not_of("0123456789") != std::string::npos ||
+                !engine::NumberText::TryParseInt32(number, frame) || frame < 1) {
+                error = "--capture needs frame:file.png with a frame from 1, got '" + text + "'";
+                return false;
+            }
+            options.captures.push_back({frame, text.substr(colon + 1)});
         } else if (arg == "--content-dir") {
             if (!value(arg, options.contentDir)) {
                 return false;
@@ -63,10 +77,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& options, s
 }
 
 const char* AppOptions::Usage() {
-    return "usage: game [--headless] [--frames N] [--dt SECONDS] [--content-dir DIR] [--data-dir DIR]\n"
+    return "usage: game [--headless] [--frames N] [--dt SECONDS] [--capture FRAME:FILE.png] [--content-dir "
+           "DIR]\n"
+           "            [--data-dir DIR]\n"
            "  --headless        run without a window (the default when there is no display)\n"
            "  --frames N        run N frames, then quit\n"
            "  --dt SECONDS      the time each frame counts (default: measured; 1/60 headless)\n"
+           "  --capture F:FILE  write a PNG of the screen after frame F (from 1) to FILE; repeatable\n"
            "  --content-dir DIR the bundled content folder\n"
            "  --data-dir DIR    the persistent-data folder (also GAME_DATA_DIR)\n";
 }

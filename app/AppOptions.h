@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -17,6 +18,12 @@ struct AppOptions {
     /// The persistent-data folder; empty: GAME_DATA_DIR, else the product's folder in the user's data folder.
     std::string dataDir;
     bool help = false;
+    /// A PNG of the back buffer after frame `frame` (counted from 1) is rendered, written to `path`.
+    struct Capture {
+        int64_t frame = 0;
+        std::string path;
+    };
+    std::vector<Capture> captures;
 
     /// Reads `argv`; false with `error` set for an unknown option or a bad value.
     static bool Parse(int argc, const char* const* argv, AppOptions& options, std::string& error);

@@ -5,6 +5,8 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/object/ObjectTypes.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderPhase.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneTypes.h"
 
 namespace game {
@@ -13,11 +15,13 @@ void RegisterModuleTypes() {
     engine::RegisterObjectTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
     engine::RegisterSceneTypes();
 }
 
 void InstallModulePhases(engine::Player& player) {
     engine::AnimationPhase::Install(player);
+    engine::RenderPhase::Install(player);
 }
 
 }  // namespace game

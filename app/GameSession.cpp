@@ -7,6 +7,7 @@
 #include "app/EngineModules.h"
 #include "engine/base/Log.h"
 #include "engine/object/Lifecycle.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ProjectFile.h"
 #include "engine/system/Application.h"
@@ -60,6 +61,12 @@ bool GameSession::Start() {
 }
 
 bool GameSession::RunFrame(double dt) {
+    ++frame_;
+    for (const AppOptions::Capture& capture : options_.captures) {
+        if (capture.frame == frame_) {
+            engine::ScreenCapture::CaptureScreenshot(capture.path);
+        }
+    }
     engine::FrameInput input;
     input.realDelta = dt;
     const bool running = player_->RunFrame(input);

@@ -26,8 +26,9 @@ public:
     /// makes the player and starts loading the project's first scene. False, with `get_failure()`, when
     /// the project cannot be read or the persistent folder not resolved.
     bool Start();
-    /// Runs one frame counting `dt` seconds; false once the loop has ended (quit) or the first scene was
-    /// rejected (then `get_failure()` holds the loader's message).
+    /// Runs one frame counting `dt` seconds, asking first for the captures the options name for it; false
+    /// once the loop has ended (quit) or the first scene was rejected (then `get_failure()` holds the
+    /// loader's message).
     bool RunFrame(double dt);
 
     engine::Player& get_player() { return *player_; }
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<engine::Player> player_;
     std::shared_ptr<engine::SceneOperation> firstLoad_;
     std::string failure_;
+    int64_t frame_ = 0;
 };
 
 }  // namespace game

@@ -14,6 +14,13 @@ int HeadlessHost::Run(const AppOptions& options) {
         return 1;
     }
     const int64_t frames = options.frames < 0 ? 1 : options.frames;
+    for (const AppOptions::Capture& capture : options.captures) {
+        if (capture.frame > frames) {
+            std::fprintf(stderr, "game: --capture frame %lld comes after the last frame %lld\n",
+                         static_cast<long long>(capture.frame), static_cast<long long>(frames));
+            return 2;
+        }
+    }
     const double dt = options.dt > 0.0 ? options.dt : kDefaultDelta;
     for (int64_t frame = 1; frame <= frames; ++frame) {
         if (frame == frames) {

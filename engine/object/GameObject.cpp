@@ -76,9 +76,20 @@ void GameObject::set_layer(int32_t value) {
     layer_ = value;
 }
 
+namespace {
+uint64_t tagChanges = 0;
+}  // namespace
+
 void GameObject::set_tag(std::string_view value) {
     CheckTagDeclared(value);
-    tag_ = std::string(value);
+    if (tag_ != value) {
+        tag_ = std::string(value);
+        ++tagChanges;
+    }
+}
+
+uint64_t GameObject::get_tagChangeCount() noexcept {
+    return tagChanges;
 }
 
 bool GameObject::CompareTag(std::string_view tag) const {

@@ -34,6 +34,8 @@ public:
     const std::string& get_tag() const noexcept { return tag_; }
     void set_tag(std::string_view value);
     bool CompareTag(std::string_view tag) const;
+    /// Counts tag changes of any game object (caches keyed by tags, such as the main camera, compare it).
+    static uint64_t get_tagChangeCount() noexcept;
 
     bool get_activeSelf() const noexcept { return activeSelf_; }
     /// Active itself and every ancestor active.

@@ -29,7 +29,11 @@ public:
     virtual void OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destination) {
         (void)source;
         (void)destination;
+        renderImageNotOverridden = true;
     }
+    /// Set by the default `OnRenderImage`: the renderer's image chain clears it before each call and so
+    /// learns which classes take part. Main thread only.
+    static inline bool renderImageNotOverridden = false;
     virtual void OnWillRenderObject() {}
 
     // Coroutines and delayed calls; the frame loop (engine/runtime, whose headers complete `Routine` and

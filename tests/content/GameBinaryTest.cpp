@@ -13,6 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/base/File.h"
+#include "engine/render/PngCodec.h"
+#include "engine/render/RenderSurface.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,6 +79,31 @@ TEST_F(GameBinaryTest, TheShippedContentBootsAndRunsTenFrames) {
     const Outcome outcome = RunGame(Options() + " --frames 10");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(outcome.output, "");
+}
+
+TEST_F(GameBinaryTest, ACaptureIsAScreenSizedPngOfTheRequestedFrame) {
+    const std::string shot = (folder_ / "shot.png").string();
+    const Outcome outcome = RunGame(Options() + " --frames 10 --capture '5:" + shot + "'");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    engine::RenderSurface decoded;
+    ASSERT_TRUE(engine::PngCodec::Decode(engine::File::ReadAllBytes(shot), decoded));
+    EXPECT_EQ(decoded.get_width(), 1280);
+    EXPECT_EQ(decoded.get_height(), 720);
+}
+
+TEST_F(GameBinaryTest, CaptureOptionsAreChecked) {
+    for (const char* bad : {"--capture 0:x.png", "--capture 3", "--capture a:x.png", "--capture 2:"}) {
+        const Outcome outcome = RunGame(Options() + " " + bad);
+        EXPECT_EQ(outcome.code, 2) << bad;
+        EXPECT_NE(outcome.output.find("--capture"), std::string::npos) << outcome.output;
+    }
+    const Outcome late =
+        RunGame(Options() + " --frames 3 --capture '4:" + (folder_ / "late.png").string() + "'");
+    EXPECT_EQ(late.code, 2);
+    EXPECT_NE(late.output.find("after the last frame 3"), std::string::npos) << late.output;
+    const Outcome unwritable =
+        RunGame(Options() + " --frames 2 --capture '1:" + (folder_ / "none/x.png").string() + "'");
+    EXPECT_EQ(unwritable.code, 1);
 }
 
 TEST_F(GameBinaryTest, ABrokenSceneFailsWithTheLoadersMessage) {
