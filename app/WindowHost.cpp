@@ -11,6 +11,7 @@
 #include "app/HeadlessHost.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Thread.h"
+#include "engine/render/BackBuffer.h"
 #include "engine/system/Application.h"
 #include "engine/system/Screen.h"
 
@@ -55,8 +56,51 @@ bool PumpEvents(SDL_Window* window, engine::Player& player) {
     return true;
 }
 
+// Shows the back buffer, stretched to the window, through a streaming texture of its size.
+class Presenter {
+public:
+    explicit Presenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~Presenter() {
+        if (texture_ != nullptr) {
+            SDL_DestroyTexture(texture_);
+        }
+    }
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    void Present() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (engine::BackBuffer::get_exists()) {
+            const engine::RenderSurface& surface = engine::BackBuffer::GetSurface();
+            if (texture_ == nullptr || width_ != surface.get_width() || height_ != surface.get_height()) {
+                if (texture_ != nullptr) {
+                    SDL_DestroyTexture(texture_);
+                }
+                width_ = surface.get_width();
+                height_ = surface.get_height();
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                             width_, height_);
+            }
+            if (texture_ != nullptr) {
+                SDL_UpdateTexture(texture_, nullptr, surface.get_surface()->pixels,
+                                  surface.get_surface()->pitch);
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            }
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
 // Runs the frames in the window; the session's exit code.
 int RunFrames(GameSession& session, SDL_Window* window, SDL_Renderer* renderer, const AppOptions& options) {
+    Presenter presenter(renderer);
     int64_t last = engine::Clock::MonotonicMicros();
     for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
         engine::Player& player = session.get_player();
@@ -74,9 +118,7 @@ int RunFrames(GameSession& session, SDL_Window* window, SDL_Renderer* renderer, 
                                     engine::Screen::get_fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             SDL_SetWindowSize(window, engine::Screen::get_width(), engine::Screen::get_height());
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
+        presenter.Present();
         const int32_t rate = engine::Application::get_targetFrameRate() > 0
                                  ? engine::Application::get_targetFrameRate()
                                  : kDefaultFrameRate;
