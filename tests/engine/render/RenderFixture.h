@@ -10,7 +10,6 @@
 #include "engine/render/BackBuffer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPhase.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -21,7 +20,8 @@
 
 namespace rendertest {
 
-/// Golden images are 64 x 36; an orthographic camera of size 1.8 at z = -10 shows 10 pixels per unit.
+/// The test world with rendering on. Golden images are 64 x 36; an orthographic camera of size 1.8 at z = -10
+/// shows 10 pixels per unit.
 class RenderTest : public testkit::WorldTest {
 protected:
     static constexpr int32_t kWidth = 64;
@@ -32,10 +32,8 @@ protected:
         Prepare();
     }
 
-    /// The renderer on the current world (again after `RestartWorld`).
+    /// Rendering on in the current world (again after `RestartWorld`); the world installs the renderer.
     void Prepare() {
-        engine::RegisterRenderTypes();
-        engine::RenderPhase::Install(world().get_player());
         engine::RenderPhase::set_enabled(true);
         engine::Screen::SetDrawingArea(kWidth, kHeight, false);
         engine::SortingLayer::set_layers({"Background", "Default", "Foreground"});
