@@ -3,11 +3,15 @@
 
 #include "engine/animation/AnimationPhase.h"
 #include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/object/ObjectTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderPhase.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneTypes.h"
+#include "platform/soundkit/RuntimeManager.h"
+#include "platform/soundkit/SoundkitTypes.h"
 
 namespace game {
 
@@ -17,11 +21,15 @@ void RegisterModuleTypes() {
     engine::RegisterAnimationTypes();
     engine::RegisterRenderTypes();
     engine::RegisterSceneTypes();
+    engine::RegisterAudioTypes();
+    soundkit::RegisterSoundkitTypes();
 }
 
 void InstallModulePhases(engine::Player& player) {
     engine::AnimationPhase::Install(player);
     engine::RenderPhase::Install(player);
+    engine::AudioSystem::Install(player);
+    soundkit::RuntimeManager::Install(player);
 }
 
 }  // namespace game

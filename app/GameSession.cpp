@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/EngineModules.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/render/ScreenCapture.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/ProjectFile.h"
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "platform/soundkit/RuntimeManager.h"
 
 namespace game {
 
@@ -34,6 +36,8 @@ GameSession::GameSession(AppOptions options)
 GameSession::~GameSession() {
     firstLoad_.reset();
     player_.reset();
+    soundkit::RuntimeManager::Reset();
+    engine::AudioSystem::Reset();
     engine::SceneManager::Reset();
     engine::AssetDatabase::Reset();
     engine::Lifecycle::Reset();
@@ -50,6 +54,7 @@ bool GameSession::Start() {
         engine::Application::set_streamingAssetsPath(root + "/streaming");
         engine::PersistentDataFolder::set_path(
             engine::PersistentDataFolder::Resolve(project.product, options_.dataDir));
+        soundkit::RuntimeManager::LoadBanks(project.banks);
     } catch (const std::exception& error) {
         failure_ = error.what();
         return false;

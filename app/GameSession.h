@@ -17,14 +17,15 @@ namespace game {
 class GameSession {
 public:
     explicit GameSession(AppOptions options);
-    /// Drops the player, every object and the cached assets.
+    /// Drops the player, the audio (closing a device), every object and the cached assets.
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
     /// Registers the modules, reads and applies the project, sets the streaming and persistent folders,
-    /// makes the player and starts loading the project's first scene. False, with `get_failure()`, when
-    /// the project cannot be read or the persistent folder not resolved.
+    /// loads the project's sound banks, makes the player and starts loading the project's first scene.
+    /// False, with `get_failure()`, when the project or a bank cannot be read or the persistent folder
+    /// not resolved.
     bool Start();
     /// Runs one frame counting `dt` seconds, asking first for the captures the options name for it; false
     /// once the loop has ended (quit) or the first scene was rejected (then `get_failure()` holds the

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "app/GameSession.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace game {
 
 int HeadlessHost::Run(const AppOptions& options) {
     GameSession session(options);
+    // Headless runs never open a sound device.
+    engine::AudioSystem::UseVirtualOutput();
     if (!session.Start()) {
         std::fprintf(stderr, "game: %s\n", session.get_failure().c_str());
         return 1;

@@ -9,6 +9,7 @@
 
 #include "app/GameSession.h"
 #include "app/HeadlessHost.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Thread.h"
 #include "engine/render/BackBuffer.h"
@@ -169,6 +170,7 @@ int WindowHost::Run(const AppOptions& options) {
             }
             fallBack = true;
         } else {
+            engine::AudioSystem::UseDeviceOutput();
             code = RunFrames(session, window, renderer, options);
             SDL_DestroyRenderer(renderer);
             SDL_DestroyWindow(window);

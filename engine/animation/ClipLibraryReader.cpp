@@ -43,18 +43,10 @@ class Reader {
 public:
     explicit Reader(const ContentDocument& document) : document_(document) {}
 
-    float Float(const Json& value, const std::string& pointer) const {
-        const double number = document_.ReadNumber(value, pointer);
-        if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-            document_.Fail(pointer, "the number " + NumberText::FormatG15(number) + " is out of range");
-        }
-        return static_cast<float>(number);
-    }
-
     // A time in [0, length], after `previous` when one is given.
     float Time(const Json& value, const std::string& pointer, float length,
                std::optional<float> previous) const {
-        const float time = Float(value, pointer);
+        const float time = document_.ReadFloat(value, pointer);
         if (time < 0.0f || time > length) {
             document_.Fail(pointer, "the time " + NumberText::FormatG7(time) +
                                         " lies outside the clip (0 to " + NumberText::FormatG7(length) + ")");
@@ -142,10 +134,10 @@ public:
                 Keyframe keyframe;
                 keyframe.time = Time(key[0], JsonPointerChild(at, 0), clip.get_length(), previous);
                 previous = keyframe.time;
-                keyframe.value = Float(key[1], JsonPointerChild(at, 1));
+                keyframe.value = document_.ReadFloat(key[1], JsonPointerChild(at, 1));
                 if (key.size() >= 4) {
-                    keyframe.inTangent = Float(key[2], JsonPointerChild(at, 2));
-                    keyframe.outTangent = Float(key[3], JsonPointerChild(at, 3));
+                    keyframe.inTangent = document_.ReadFloat(key[2], JsonPointerChild(at, 2));
+                    keyframe.outTangent = document_.ReadFloat(key[3], JsonPointerChild(at, 3));
                 }
                 if (key.size() == 5) {
                     keyframe.tangentMode = document_.ReadInt32(key[4], JsonPointerChild(at, 4), 0,
@@ -177,7 +169,7 @@ public:
                 ++arguments;
             }
             if (json.contains("float")) {
-                event.floatParameter = Float(json["float"], JsonPointerChild(at, "float"));
+                event.floatParameter = document_.ReadFloat(json["float"], JsonPointerChild(at, "float"));
                 ++arguments;
             }
             if (json.contains("int")) {
@@ -228,14 +220,14 @@ LoadedAsset ClipLibraryReader::Read(const ContentDocument& document, const std::
         const Ref<AnimationClip> clip = made.Add(NewObject<AnimationClip>());
         clip->set_name(name);
         const std::string lengthPointer = JsonPointerChild(pointer, "length");
-        const float length = reader.Float(json["length"], lengthPointer);
+        const float length = document.ReadFloat(json["length"], lengthPointer);
         if (!(length > 0.0f)) {
             document.Fail(lengthPointer, "a clip's length must be positive");
         }
         clip->set_length(length);
         if (json.contains("frameRate")) {
             const std::string at = JsonPointerChild(pointer, "frameRate");
-            const float rate = reader.Float(json["frameRate"], at);
+            const float rate = document.ReadFloat(json["frameRate"], at);
             if (!(rate > 0.0f)) {
                 document.Fail(at, "a frame rate must be positive");
             }

@@ -47,14 +47,6 @@ public:
     }
     void Keep() noexcept { kept_ = true; }
 
-    float Float(const Json& value, const std::string& pointer) const {
-        const double number = document_.ReadNumber(value, pointer);
-        if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-            document_.Fail(pointer, "the number " + NumberText::FormatG15(number) + " is out of range");
-        }
-        return static_cast<float>(number);
-    }
-
     AnimatorControllerParameter Parameter(const Json& json, const std::string& pointer) const {
         document_.RequireObject(json, pointer, "a parameter");
         document_.CheckKeys(json, pointer, {"name", "type", "default"});
@@ -72,7 +64,7 @@ public:
             const std::string at = JsonPointerChild(pointer, "default");
             switch (parameter.type) {
                 case AnimatorControllerParameterType::Float:
-                    parameter.defaultFloat = Float(json["default"], at);
+                    parameter.defaultFloat = document_.ReadFloat(json["default"], at);
                     break;
                 case AnimatorControllerParameterType::Int:
                     parameter.defaultInt =
@@ -106,11 +98,12 @@ public:
                 document_.ReadBool(json["hasExitTime"], JsonPointerChild(pointer, "hasExitTime"));
         }
         if (json.contains("exitTime")) {
-            transition.exitTime = Float(json["exitTime"], JsonPointerChild(pointer, "exitTime"));
+            transition.exitTime =
+                document_.ReadFloat(json["exitTime"], JsonPointerChild(pointer, "exitTime"));
         }
         if (json.contains("duration")) {
             const std::string at = JsonPointerChild(pointer, "duration");
-            transition.duration = Float(json["duration"], at);
+            transition.duration = document_.ReadFloat(json["duration"], at);
             if (transition.duration < 0.0f) {
                 document_.Fail(at, "a transition's duration cannot be negative");
             }
@@ -143,7 +136,7 @@ public:
                                        "or NotEqual)");
                 }
                 if (entry.size() == 3) {
-                    condition.threshold = Float(entry[2], JsonPointerChild(at, 2));
+                    condition.threshold = document_.ReadFloat(entry[2], JsonPointerChild(at, 2));
                 }
                 transition.conditions.push_back(std::move(condition));
             }
@@ -188,7 +181,7 @@ public:
         layer.name = document_.ReadName(json["name"], JsonPointerChild(pointer, "name"));
         if (json.contains("weight")) {
             const std::string at = JsonPointerChild(pointer, "weight");
-            layer.defaultWeight = Float(json["weight"], at);
+            layer.defaultWeight = document_.ReadFloat(json["weight"], at);
             if (layer.defaultWeight < 0.0f || layer.defaultWeight > 1.0f) {
                 document_.Fail(at, "a layer's weight lies in [0, 1]");
             }
@@ -214,7 +207,7 @@ public:
                 state.clip = document_.ReadName(entry["clip"], JsonPointerChild(at, "clip"));
             }
             if (entry.contains("speed")) {
-                state.speed = Float(entry["speed"], JsonPointerChild(at, "speed"));
+                state.speed = document_.ReadFloat(entry["speed"], JsonPointerChild(at, "speed"));
             }
             if (entry.contains("behaviours")) {
                 const std::string listPointer = JsonPointerChild(at, "behaviours");

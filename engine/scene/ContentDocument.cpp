@@ -2,7 +2,9 @@
 // with a handler that builds the tree, rejects duplicate keys and records where each value starts.
 #include "engine/scene/ContentDocument.h"
 
+#include <cmath>
 #include <istream>
+#include <limits>
 #include <set>
 #include <streambuf>
 #include <utility>
@@ -438,6 +440,14 @@ double ContentDocument::ReadNumber(const Json& value, const std::string& pointer
         Fail(pointer, "expected a number, found " + DescribeJson(value));
     }
     return value.get<double>();
+}
+
+float ContentDocument::ReadFloat(const Json& value, const std::string& pointer) const {
+    const double number = ReadNumber(value, pointer);
+    if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
+        Fail(pointer, "the number " + NumberText::FormatG15(number) + " is out of range");
+    }
+    return static_cast<float>(number);
 }
 
 std::string ContentText(const nlohmann::ordered_json& root) {

@@ -89,6 +89,8 @@ public:
     int32_t ReadInt32(const Json& value, const std::string& pointer, int32_t min, int32_t max) const;
     /// A finite number.
     double ReadNumber(const Json& value, const std::string& pointer) const;
+    /// A finite number within the float range, as a float.
+    float ReadFloat(const Json& value, const std::string& pointer) const;
 
 private:
     friend class ContentSaxHandler;

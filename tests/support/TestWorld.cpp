@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/EngineModules.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/LogType.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/Lifecycle.h"
@@ -15,6 +16,7 @@ namespace testkit {
 TestWorld::TestWorld() {
     engine::StaticsRegistry::ResetAll();
     CallJournal::Clear();
+    engine::AudioSystem::UseVirtualOutput();
     clockSource_ = std::make_unique<engine::Clock::ScopedSource>(clock_);
     log_ = std::make_unique<engine::test::LogCapture>();
     game::RegisterModuleTypes();

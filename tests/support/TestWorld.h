@@ -20,12 +20,13 @@
 namespace testkit {
 
 /// A player with the modules and frame phases the game executable has (`game::RegisterModuleTypes`,
-/// `game::InstallModulePhases`), headless, on a scripted clock, with the log captured. One at a time.
+/// `game::InstallModulePhases`), headless with the virtual audio output
+/// (`engine::AudioSystem::get_virtualOutput()`), on a scripted clock, with the log captured. One at a time.
 class TestWorld {
 public:
-    /// Resets every registered static (objects, scenes, settings, time ...), clears the call journal,
-    /// then installs the scripted clock, the log capture, the modules' types and a new player with their
-    /// phases.
+    /// Resets every registered static (objects, scenes, settings, time, audio ...), clears the call
+    /// journal, then installs the virtual audio output, the scripted clock, the log capture, the modules'
+    /// types and a new player with their phases.
     TestWorld();
     /// Destroys the player (remaining coroutine frames go), ends the log capture (unclaimed Error,
     /// Assert and Exception entries fail the test), drops every object and puts the system clock back.
