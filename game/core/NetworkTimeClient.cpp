@@ -1,6 +1,7 @@
 // The SNTP request and reply checks, the query threads and the result queue.
 #include "game/core/NetworkTimeClient.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <span>
@@ -46,11 +47,6 @@ ClientState& State() {
     return *state;
 }
 
-uint32_t ReadBigEndian32(std::span<const uint8_t> bytes, size_t offset) {
-    return (uint32_t{bytes[offset]} << 24) | (uint32_t{bytes[offset + 1]} << 16) |
-           (uint32_t{bytes[offset + 2]} << 8) | uint32_t{bytes[offset + 3]};
-}
-
 // The socket is IPv4, so an IPv6 answer that comes first must not be taken.
 engine::IpAddress FirstIpv4(const std::string& host) {
     for (const engine::IpAddress& address : engine::Dns::Resolve(host)) {
@@ -59,33 +55,6 @@ engine::IpAddress FirstIpv4(const std::string& host) {
         }
     }
     throw engine::IOError("NetworkTimeClient::GetNetworkTime: \"" + host + "\" has no IPv4 address");
-}
-
-void CheckReply(std::span<const uint8_t> reply, size_t length, std::span<const uint8_t> request) {
-    const auto refuse = [](const std::string& why) {
-        throw engine::FormatError("NetworkTimeClient::GetNetworkTime: refused reply: " + why);
-    };
-    if (length != kPacketSize) {
-        refuse(std::to_string(length) + " bytes, expected 48");
-    }
-    const int mode = reply[0] & 0x7;
-    const int version = (reply[0] >> 3) & 0x7;
-    if (mode != 4) {
-        refuse("mode " + std::to_string(mode) + ", expected 4 (server)");
-    }
-    if (version != 3 && version != 4) {
-        refuse("version " + std::to_string(version));
-    }
-    if (reply[1] == 0) {
-        refuse("stratum 0 (kiss-o'-death)");
-    }
-    // The server copies our transmit timestamp into its originate field; anything else is not an
-    // answer to this request.
-    for (size_t i = 0; i < 8; ++i) {
-        if (reply[kOriginateOffset + i] != request[kTransmitOffset + i]) {
-            refuse("originate timestamp does not echo the request");
-        }
-    }
 }
 
 uint32_t Exchange(const NetworkTimeClient::Settings& settings) {
@@ -101,8 +70,7 @@ uint32_t Exchange(const NetworkTimeClient::Settings& settings) {
     std::array<uint8_t, kPacketSize + 16> reply{};  // room past 48 bytes shows an overlong reply
     const size_t length = socket.Receive(reply, settings.timeoutMs);
     socket.Close();
-    CheckReply(reply, length, request);
-    return ReadBigEndian32(reply, kTransmitOffset);
+    return NetworkTimeClient::ReadReply(std::span<const uint8_t>(reply).first(length), request);
 }
 
 // RFC 4330: with the top bit clear the seconds count from 2036-02-07 06:28:16 UTC (era 1).
@@ -192,6 +160,38 @@ size_t NetworkTimeClient::get_PendingCount() {
 
 uint32_t NetworkTimeClient::GetNetworkTime() {
     return Exchange(State().settings);
+}
+
+uint32_t NetworkTimeClient::ReadReply(std::span<const uint8_t> reply, std::span<const uint8_t> request) {
+    if (request.size() != kPacketSize) {
+        throw engine::ArgumentError("NetworkTimeClient::ReadReply: a request of " +
+                                    std::to_string(request.size()) + " bytes");
+    }
+    const auto refuse = [](const std::string& why) {
+        throw engine::FormatError("NetworkTimeClient::ReadReply: refused reply: " + why);
+    };
+    if (reply.size() != kPacketSize) {
+        refuse(std::to_string(reply.size()) + " bytes, expected 48");
+    }
+    const int mode = reply[0] & 0x7;
+    const int version = (reply[0] >> 3) & 0x7;
+    if (mode != 4) {
+        refuse("mode " + std::to_string(mode) + ", expected 4 (server)");
+    }
+    if (version != 3 && version != 4) {
+        refuse("version " + std::to_string(version));
+    }
+    if (reply[1] == 0) {
+        refuse("stratum 0 (kiss-o'-death)");
+    }
+    // The server copies our transmit timestamp into its originate field; anything else is not an
+    // answer to this request.
+    if (!std::equal(reply.begin() + kOriginateOffset, reply.begin() + kOriginateOffset + 8,
+                    request.begin() + kTransmitOffset)) {
+        refuse("originate timestamp does not echo the request");
+    }
+    return (uint32_t{reply[kTransmitOffset]} << 24) | (uint32_t{reply[kTransmitOffset + 1]} << 16) |
+           (uint32_t{reply[kTransmitOffset + 2]} << 8) | uint32_t{reply[kTransmitOffset + 3]};
 }
 
 uint32_t NetworkTimeClient::SwapEndianness(uint64_t value) {

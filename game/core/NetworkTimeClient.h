@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace game {
@@ -52,6 +53,11 @@ public:
     /// when no answer comes in time, and `FormatError` for a reply that is not a 48-byte server answer
     /// (mode 4, version 3 or 4, stratum not 0) echoing the request's transmit timestamp.
     static uint32_t GetNetworkTime();
+    /// The transmit seconds of `reply`, checked against the `request` it answers (48 bytes; another
+    /// size raises `ArgumentError`): a reply that is not 48 bytes, not in server mode (4), not version
+    /// 3 or 4, of stratum 0 or whose originate timestamp does not echo the request's transmit timestamp
+    /// raises `FormatError`.
+    static uint32_t ReadReply(std::span<const uint8_t> reply, std::span<const uint8_t> request);
     /// The low 32 bits of `value` with their byte order reversed.
     static uint32_t SwapEndianness(uint64_t value);
 };

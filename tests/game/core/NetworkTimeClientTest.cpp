@@ -282,9 +282,14 @@ TEST_F(NetworkTimeClientTest, BadSettingsAreRefusedAndKeepTheOldOnes) {
     EXPECT_THROW(NetworkTimeClient::RequestTime({}), engine::ArgumentNullError);
 }
 
-TEST(NetworkTimeClientSwap, ReversesTheLowFourBytes) {
+TEST(NetworkTimeClientBytes, SwapReversesTheLowFourBytesAndARequestIsFortyEightBytes) {
     EXPECT_EQ(NetworkTimeClient::SwapEndianness(0x00010000u), 0x00000100u);
     EXPECT_EQ(NetworkTimeClient::SwapEndianness(0xAABBCCDD11223344ull), 0x44332211u);
+
+    const Packet request(48, 0);
+    const Packet reply = ServerReply(request, 7);
+    EXPECT_EQ(NetworkTimeClient::ReadReply(reply, request), 7u);
+    EXPECT_THROW(NetworkTimeClient::ReadReply(reply, Packet(47, 0)), engine::ArgumentError);
 }
 
 }  // namespace

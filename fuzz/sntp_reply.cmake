@@ -1,0 +1,1 @@
+add_fuzz_target(sntp_reply game_core)
