@@ -6,13 +6,20 @@
 #include "engine/math/Mathf.h"
 #include "engine/object/Transform.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/PropertySheet.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
 Bounds MeshRenderer::get_bounds() const {
+    if (const Ref<TextMesh> text = GetComponent<TextMesh>()) {
+        return WorldBoundsOf(text->GetLocalCorners());
+    }
     const Ref<MeshFilter> filter = GetComponent<MeshFilter>();
     const Mesh* mesh = filter ? filter->get_mesh().Get() : nullptr;
     if (mesh == nullptr) {
@@ -29,6 +36,10 @@ Bounds MeshRenderer::get_bounds() const {
 }
 
 void MeshRenderer::Render(DrawContext& draw) {
+    if (const Ref<TextMesh> text = GetComponent<TextMesh>()) {
+        RenderText(draw, *text);
+        return;
+    }
     const Ref<MeshFilter> filter = GetComponent<MeshFilter>();
     Mesh* mesh = filter ? filter->get_mesh().Get() : nullptr;
     const Ref<Material> material = get_sharedMaterial();
@@ -42,6 +53,34 @@ void MeshRenderer::Render(DrawContext& draw) {
     data.triangles = mesh->get_triangles();
     draw.DrawMesh(data, get_transform()->get_localToWorldMatrix(), *material,
                   HasPropertyBlock() ? &get_propertyBlock().get_values() : nullptr, nullptr);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void MeshRenderer::RenderText(DrawContext& draw, TextMesh& text) {
+    const Ref<Texture2D> texture = text.GetTexture();
+    Ref<Material> material = get_sharedMaterial();
+    if (!material && text.get_font()) {
+        material = text.get_font()->get_material();
+    }
+    if (!texture || !material) {
+        return;
+    }
+    const std::array<Vector3, 4> corners = text.GetLocalCorners();
+    static constexpr std::array<Vector2, 4> kUv = {Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f),
+                                                   Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f)};
+    static constexpr std::array<int32_t, 6> kTriangles = {0, 2, 1, 2, 3, 1};
+    PropertySheet values;
+    values.SetTexture(Material::kMainTex, texture);
+    MeshData data;
+    data.vertices = corners;
+    data.uv = kUv;
+    data.triangles = kTriangles;
+    data.tint = text.get_color();
+    draw.DrawMesh(data, get_transform()->get_localToWorldMatrix(), *material,
+                  HasPropertyBlock() ? &get_propertyBlock().get_values() : nullptr, &values);
 }
 
 }  // namespace engine

@@ -5,16 +5,23 @@
 
 namespace engine {
 
-/// Nothing is drawn without a mesh filter, a mesh or a material.
+class TextMesh;
+
+/// Nothing is drawn without a mesh filter, a mesh or a material (or a text mesh with text and font).
 class MeshRenderer final : public Renderer {
     ENGINE_TYPE(MeshRenderer, Renderer, "Engine.MeshRenderer")
 
 public:
     MeshRenderer() = default;
 
-    /// The mesh's box through the transform (its eight corners).
+    /// The mesh's (or the text's) box through the transform.
     Bounds get_bounds() const override;
+    /// Draws the object's `TextMesh` when it has one (with the font's material unless one is set), else
+    /// its `MeshFilter`'s mesh.
     void Render(DrawContext& draw) override;
+
+private:
+    void RenderText(DrawContext& draw, TextMesh& text);
 };
 
 }  // namespace engine

@@ -5,16 +5,20 @@
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugOverlay.h"
+#include "engine/render/Font.h"
+#include "engine/render/FontReader.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialReader.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SheetReader.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/AssetDatabase.h"
 
@@ -32,8 +36,12 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Material>();
     TypeRegistry::Register<Mesh>();
     TypeRegistry::Register<Shader>();
+    TypeRegistry::Register<Font>();
+    TypeRegistry::Register<TextMesh>();
+    TypeRegistry::Register<ParticleSystem>();
     AssetDatabase::RegisterLoader("sheet", &SheetReader::Read);
     AssetDatabase::RegisterLoader("material", &MaterialReader::Read);
+    AssetDatabase::RegisterLoader("font", &FontReader::Read);
     BuiltinShaders::RegisterAll();
     DebugOverlay::Install();
 }

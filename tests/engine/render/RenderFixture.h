@@ -10,6 +10,7 @@
 #include "engine/render/BackBuffer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPhase.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
