@@ -14,16 +14,22 @@
 namespace engine {
 namespace {
 
-// The file fontconfig matches best for `family`, or "".
+// The file fontconfig matches best for `family`, or "". A configuration of its own, dropped after the
+// match: fonts are looked up rarely (once per font asset) and fontconfig's process-wide one is never freed.
 std::string MatchFamily(const std::string& family) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (pattern == nullptr) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
         return {};
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (pattern == nullptr) {
+        FcConfigDestroy(config);
+        return {};
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string file;
     FcChar8* path = nullptr;
     if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
@@ -34,6 +40,7 @@ std::string MatchFamily(const std::string& family) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 
