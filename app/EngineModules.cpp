@@ -5,11 +5,13 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/input/Input.h"
 #include "engine/object/ObjectTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderPhase.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneTypes.h"
+#include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
 #include "platform/soundkit/SoundkitTypes.h"
 
@@ -26,6 +28,8 @@ void RegisterModuleTypes() {
 }
 
 void InstallModulePhases(engine::Player& player) {
+    engine::Input::Install(player);
+    inputkit::InputManager::Install(player);
     engine::AnimationPhase::Install(player);
     engine::RenderPhase::Install(player);
     engine::AudioSystem::Install(player);

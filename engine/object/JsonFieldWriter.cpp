@@ -16,8 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The shortest decimal that reads back to the same float, stored as the double it spells, so the JSON
-// text shows "0.1" rather than the float's exact binary value.
 Json FloatJson(float value) {
     if (std::isnan(value)) {
         throw FormatError("JsonFieldWriter: NaN cannot be written");
@@ -25,11 +23,7 @@ Json FloatJson(float value) {
     if (std::isinf(value)) {
         return Json(value > 0 ? "Infinity" : "-Infinity");
     }
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof(text), value);
-    double shortest = 0.0;
-    std::from_chars(text, written.ptr, shortest);
-    return Json(shortest);
+    return ShortestJsonFloat(value);
 }
 
 Json DoubleJson(double value) {
@@ -51,6 +45,15 @@ Json Floats(std::initializer_list<float> values) {
 }
 
 }  // namespace
+
+// Stored as the double the shortest decimal spells, so the JSON text shows that decimal.
+Json ShortestJsonFloat(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text), value);
+    double shortest = 0.0;
+    std::from_chars(text, written.ptr, shortest);
+    return Json(shortest);
+}
 
 Json JsonFieldWriter::WriteObject(const Object& object) const {
     const TypeInfo& type = object.GetType();

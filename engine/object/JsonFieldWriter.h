@@ -11,6 +11,10 @@ namespace engine {
 
 class Object;
 
+/// A finite float as the JSON number of the shortest decimal that reads back to it ("0.1", not the
+/// float's exact binary value).
+nlohmann::ordered_json ShortestJsonFloat(float value);
+
 /// Writes what `JsonFieldReader` reads. Floats are written as the shortest text that reads back to the
 /// same float; infinities as "Infinity"/"-Infinity"; a NaN raises `FormatError`.
 class JsonFieldWriter {

@@ -210,6 +210,10 @@ bool Player::RemovePhaseHook(HookId id) {
     return true;
 }
 
+bool Player::HasPhaseHook(std::string_view name) const {
+    return std::any_of(hooks_.begin(), hooks_.end(), [&](const auto& hook) { return hook->name == name; });
+}
+
 void Player::RunHooks(FramePhase phase) {
     std::vector<std::shared_ptr<Hook>> due;
     for (const std::shared_ptr<Hook>& hook : hooks_) {

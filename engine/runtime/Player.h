@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/runtime/CoroutineScheduler.h"
@@ -77,6 +78,8 @@ public:
     HookId AddPhaseHook(FramePhase phase, std::string name, std::function<void()> hook, int32_t order = 0);
     /// Removes a hook (also from inside a phase: it does not run afterwards); false when unknown.
     bool RemovePhaseHook(HookId id);
+    /// True when a hook registered under `name` is in place (modules install their phase once).
+    bool HasPhaseHook(std::string_view name) const;
 
     /// True when this frame's start applied a screen request (the window host resizes).
     bool get_screenChanged() const noexcept { return screenChanged_; }

@@ -7,9 +7,11 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/LogType.h"
 #include "engine/base/StaticsRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/object/Scene.h"
 #include "engine/runtime/Time.h"
+#include "platform/inputkit/InputManager.h"
 
 namespace testkit {
 
@@ -22,10 +24,14 @@ TestWorld::TestWorld() {
     game::RegisterModuleTypes();
     player_ = std::make_unique<engine::Player>();
     game::InstallModulePhases(*player_);
+    input_ = std::make_shared<engine::ScriptedInputSource>();
+    engine::Input::set_source(input_);
 }
 
 TestWorld::~TestWorld() {
     player_.reset();
+    engine::Input::Reset();
+    inputkit::InputManager::Reset();
     log_.reset();
     engine::Lifecycle::Reset();
     CallJournal::Clear();
@@ -51,7 +57,17 @@ bool TestWorld::RunFrame(double dt, std::optional<int32_t> ticks) {
     engine::FrameInput input;
     input.realDelta = dt;
     input.fixedSteps = ticks.has_value() ? ticks : ticksPerFrame_;
-    return player_->RunFrame(input);
+    const bool running = player_->RunFrame(input);
+    ++framesRun_;
+    if (recordStates_) {
+        const std::string text = WorldState::BuildText(contributors_);
+        frameStates_.push_back(FrameState{framesRun_, WorldState::Hash(text), text});
+    }
+    return running;
+}
+
+void TestWorld::AddStateContributor(std::string name, std::function<std::string()> lines) {
+    contributors_.emplace_back(std::move(name), std::move(lines));
 }
 
 int32_t TestWorld::RunFrames(int32_t count, double dt, std::optional<int32_t> ticksPerFrame) {

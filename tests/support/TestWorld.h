@@ -13,15 +13,18 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/ScriptedClock.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/runtime/Player.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ObjectBuilders.h"
+#include "tests/support/WorldState.h"
 
 namespace testkit {
 
 /// A player with the modules and frame phases the game executable has (`game::RegisterModuleTypes`,
 /// `game::InstallModulePhases`), headless with the virtual audio output
-/// (`engine::AudioSystem::get_virtualOutput()`), on a scripted clock, with the log captured. One at a time.
+/// (`engine::AudioSystem::get_virtualOutput()`) and scripted input (engine input and the input kit), on a
+/// scripted clock, with the log captured. One at a time.
 class TestWorld {
 public:
     /// Resets every registered static (objects, scenes, settings, time, audio ...), clears the call
@@ -37,6 +40,8 @@ public:
     engine::Player& get_player() { return *player_; }
     /// Advanced by each frame's delta before the frame runs.
     engine::ScriptedClock& get_clock() { return clock_; }
+    /// The input the frames take: add events per frame (frame 1 is the first frame run).
+    engine::ScriptedInputSource& get_input() { return *input_; }
     /// Claim expected entries with `Expect`.
     engine::test::LogCapture& get_log() { return *log_; }
     /// The entries logged since the last call, as "<Type>: <condition>", claiming every entry so far.
@@ -50,6 +55,19 @@ public:
     /// Fixed steps forced on every frame that does not say otherwise (unset: from the accumulator).
     void set_ticksPerFrame(std::optional<int32_t> value) { ticksPerFrame_ = value; }
 
+    /// The state after one frame: its number (1 for the first frame run), the state text and its hash.
+    struct FrameState {
+        int64_t frame = 0;
+        uint64_t hash = 0;
+        std::string text;
+    };
+    /// When on, each frame run appends its state (`WorldState::BuildText` with the contributors) to
+    /// `get_frameStates()`: two runs of the same inputs must give the same list.
+    void set_recordStates(bool value) { recordStates_ = value; }
+    const std::vector<FrameState>& get_frameStates() const noexcept { return frameStates_; }
+    /// Adds `name`'s lines to every recorded state text (game parts: the random generator's counters ...).
+    void AddStateContributor(std::string name, std::function<std::string()> lines);
+
     /// Builds a scene as a loader does: a new scene, made active; the objects of `layout` (`BuildTree`
     /// syntax) made while nothing goes live; `populate` adds their components; then one activation batch
     /// over the roots, and `timeSinceLevelLoad` restarts.
@@ -61,8 +79,13 @@ private:
     std::unique_ptr<engine::Clock::ScopedSource> clockSource_;
     std::unique_ptr<engine::test::LogCapture> log_;
     std::unique_ptr<engine::Player> player_;
+    std::shared_ptr<engine::ScriptedInputSource> input_;
     std::optional<int32_t> ticksPerFrame_;
     size_t logTaken_ = 0;
+    bool recordStates_ = false;
+    int64_t framesRun_ = 0;
+    std::vector<FrameState> frameStates_;
+    std::vector<WorldState::Contributor> contributors_;
 };
 
 /// A `TestWorld` per test.

@@ -1,0 +1,1 @@
+add_fuzz_target(input_script engine_input)
