@@ -7,6 +7,7 @@
 #include "engine/base/File.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/StaticsRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/object/ProjectSettings.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetDatabase.h"
@@ -89,6 +90,57 @@ void ReadLayers(const ContentDocument& doc, const Json& value, ProjectFile& proj
     }
 }
 
+// Key names are the engine's key codes (`None` names no key).
+std::vector<KeyCode> ReadKeys(const ContentDocument& doc, const Json& value, const std::string& pointer,
+                              std::string_view what) {
+    std::vector<KeyCode> keys;
+    const std::vector<std::string> names = ReadNames(doc, value, pointer, what);
+    for (size_t i = 0; i < names.size(); ++i) {
+        KeyCode key = KeyCode::None;
+        if (!EnumTryParseName(names[i], key) || key == KeyCode::None) {
+            doc.Fail(JsonPointerChild(pointer, i), "'" + names[i] + "' is not a key code name");
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+InputAxisSetting ReadAxis(const ContentDocument& doc, const Json& value, const std::string& at) {
+    doc.RequireObject(value, at,
+                      "an axis ({\"positive\": keys, \"negative\": keys} or {\"joystick\": n, ...})");
+    InputAxisSetting axis;
+    if (value.contains("joystick")) {
+        doc.CheckKeys(value, at, {"joystick", "axis", "deadZone", "invert"});
+        doc.RequireKey(value, at, "axis");
+        axis.joystick =
+            doc.ReadInt32(value["joystick"], JsonPointerChild(at, "joystick"), 0, kJoystickKeyCount);
+        axis.axis = doc.ReadInt32(value["axis"], JsonPointerChild(at, "axis"), 0, kJoystickAxisCount - 1);
+        if (value.contains("deadZone")) {
+            const std::string zoneAt = JsonPointerChild(at, "deadZone");
+            const double zone = doc.ReadNumber(value["deadZone"], zoneAt);
+            if (!(zone >= 0.0 && zone < 1.0)) {
+                doc.Fail(zoneAt, "the dead zone must be from 0 to below 1");
+            }
+            axis.deadZone = static_cast<float>(zone);
+        }
+        if (value.contains("invert")) {
+            axis.invert = doc.ReadBool(value["invert"], JsonPointerChild(at, "invert"));
+        }
+        return axis;
+    }
+    doc.CheckKeys(value, at, {"positive", "negative"});
+    if (!value.contains("positive") && !value.contains("negative")) {
+        doc.Fail(at, "an axis needs positive or negative keys, or a joystick axis");
+    }
+    if (value.contains("positive")) {
+        axis.positive = ReadKeys(doc, value["positive"], JsonPointerChild(at, "positive"), "the axis's keys");
+    }
+    if (value.contains("negative")) {
+        axis.negative = ReadKeys(doc, value["negative"], JsonPointerChild(at, "negative"), "the axis's keys");
+    }
+    return axis;
+}
+
 void ReadInput(const ContentDocument& doc, const Json& value, ProjectFile& project) {
     doc.RequireObject(value, "/input", "the input settings");
     doc.CheckKeys(value, "/input", {"buttons", "axes"});
@@ -100,12 +152,21 @@ void ReadInput(const ContentDocument& doc, const Json& value, ProjectFile& proje
             if (name.empty()) {
                 doc.Fail(at, "a button needs a name");
             }
-            project.buttons.push_back({name, ReadNames(doc, keys, at, "the button's keys")});
+            project.input.buttons.push_back({name, ReadKeys(doc, keys, at, "the button's keys")});
         }
     }
     if (value.contains("axes")) {
-        doc.RequireObject(value["axes"], "/input/axes", "axes by name");
-        project.axes = value["axes"];
+        const Json& axes = value["axes"];
+        doc.RequireObject(axes, "/input/axes", "axes by name");
+        for (const auto& [name, axis] : axes.items()) {
+            const std::string at = JsonPointerChild("/input/axes", name);
+            if (name.empty()) {
+                doc.Fail(at, "an axis needs a name");
+            }
+            InputAxisSetting setting = ReadAxis(doc, axis, at);
+            setting.name = name;
+            project.input.axes.push_back(std::move(setting));
+        }
     }
 }
 
@@ -282,6 +343,7 @@ void ProjectFile::Apply(const std::string& contentRoot) const {
     }
     Screen::set_resolutions(std::move(offered));
     Screen::SetDrawingArea(screenWidth, screenHeight, fullScreen);
+    Input::Configure(input);
     AssetDatabase::set_contentRoot(contentRoot);
     Current() = *this;
 }

@@ -6,25 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/input/InputSettings.h"
 
 namespace engine {
 
 class ContentDocument;
 
 /// What project.json holds. `Apply` hands each part to the engine setting that owns it; what has no
-/// engine owner yet (banks, sorting layers, input) is read from `get_current()` by its module.
+/// engine owner yet (banks, sorting layers) is read from `get_current()` by its module.
 class ProjectFile {
 public:
     static constexpr const char* kFileName = "project.json";
     static constexpr const char* kFormatKind = "project";
     static constexpr int32_t kFormatVersion = 1;
-
-    /// A named engine button and the keys behind it.
-    struct Button {
-        std::string name;
-        std::vector<std::string> keys;
-    };
 
     std::string product;
     float fixedTimestep = 0.02f;
@@ -39,9 +33,8 @@ public:
     std::vector<std::pair<int32_t, int32_t>> ignoreCollisions;
     std::vector<std::string> sortingLayers;
     std::vector<std::string> executionOrder;
-    std::vector<Button> buttons;
-    /// The input axes as written (the input module reads them).
-    nlohmann::ordered_json axes = nlohmann::ordered_json::object();
+    /// The named engine buttons and axes, in file order.
+    InputSettings input;
     int32_t screenWidth = 1280;
     int32_t screenHeight = 720;
     bool fullScreen = false;
@@ -59,7 +52,7 @@ public:
 
     /// Makes this the current project: tags, layers, the collision matrix, query switches and execution
     /// order into `ProjectSettings` (reset first), the fixed step, the product name, screen size and
-    /// resolutions, and the content folder of `AssetDatabase` (`contentRoot`).
+    /// resolutions, the input buttons and axes, and the content folder of `AssetDatabase` (`contentRoot`).
     void Apply(const std::string& contentRoot) const;
     /// The project applied last (an empty one before any).
     static const ProjectFile& get_current();

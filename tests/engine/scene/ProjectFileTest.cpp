@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/object/ProjectSettings.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetDatabase.h"
@@ -33,9 +34,10 @@ TEST_F(ProjectFileTest, TheShippedProjectReachesEveryEngineSetting) {
     EXPECT_FALSE(ProjectSettings::GetIgnoreLayerCollision(12, 13));
     EXPECT_EQ(ProjectSettings::get_executionOrder(), (std::vector<std::string>{"TickScheduler", "GameRoot"}));
     EXPECT_EQ(project.sortingLayers.size(), 5u);
-    ASSERT_EQ(project.buttons.size(), 1u);
-    EXPECT_EQ(project.buttons[0].name, "Pause");
-    EXPECT_EQ(project.buttons[0].keys, (std::vector<std::string>{"Escape", "P", "JoystickButton7"}));
+    ASSERT_EQ(project.input.buttons.size(), 1u);
+    EXPECT_EQ(project.input.buttons[0].name, "Pause");
+    EXPECT_EQ(project.input.buttons[0].keys,
+              (std::vector<KeyCode>{KeyCode::Escape, KeyCode::P, KeyCode::JoystickButton7}));
     EXPECT_EQ(Screen::get_width(), 1280);
     EXPECT_EQ(Screen::get_height(), 720);
     ASSERT_EQ(Screen::get_resolutions().size(), 3u);
@@ -59,6 +61,29 @@ TEST_F(ProjectFileTest, OptionalPartsTakeTheirDefaults) {
     EXPECT_FALSE(ProjectSettings::IsTagDeclared("Enemy"));
     EXPECT_EQ(Screen::get_width(), 1280);
     EXPECT_TRUE(project.banks.empty());
+}
+
+TEST_F(ProjectFileTest, TheInputSectionReachesEngineInput) {
+    const ContentDocument document = ContentDocument::Parse(
+        R"({"format": "project/1", "product": "Tiny", "scenes": ["level"], "input": {
+            "buttons": {"Fire": ["Space", "JoystickButton0"]},
+            "axes": {"Horizontal": {"positive": ["D", "RightArrow"], "negative": ["A"]},
+                     "Vertical": {"joystick": 2, "axis": 1, "deadZone": 0.25, "invert": true}}}})",
+        "project.json");
+    const ProjectFile project = ProjectFile::Parse(document, get_root());
+    ASSERT_EQ(project.input.axes.size(), 2u);
+    const InputAxisSetting& vertical = project.input.axes[1];
+    EXPECT_EQ(vertical.name, "Vertical");
+    EXPECT_EQ(vertical.joystick, 2);
+    EXPECT_EQ(vertical.axis, 1);
+    EXPECT_EQ(vertical.deadZone, 0.25f);
+    EXPECT_TRUE(vertical.invert);
+    project.Apply(get_root());
+    Input::ApplyEvent(InputEvent::Key(KeyCode::RightArrow, true));
+    Input::ApplyEvent(InputEvent::Key(KeyCode::Space, true));
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
+    EXPECT_TRUE(Input::GetButton("Fire"));
+    Input::Reset();
 }
 
 TEST_F(ProjectFileTest, RejectionsNameTheirPointer) {
@@ -99,6 +124,22 @@ TEST_F(ProjectFileTest, RejectionsNameTheirPointer) {
         {"unknown screen key", "{" + base + R"(, "screen": {"depth": 32}})", "/screen/depth", "unknown key"},
         {"button key list", "{" + base + R"(, "input": {"buttons": {"Pause": "Escape"}}})",
          "/input/buttons/Pause", "an array"},
+        {"unknown button key", "{" + base + R"(, "input": {"buttons": {"Pause": ["Escape", "Esc"]}}})",
+         "/input/buttons/Pause/1", "'Esc' is not a key code name"},
+        {"axis without keys", "{" + base + R"(, "input": {"axes": {"Horizontal": {}}}})",
+         "/input/axes/Horizontal", "positive or negative keys"},
+        {"axis key", "{" + base + R"(, "input": {"axes": {"H": {"positive": ["D"], "negative": ["Left"]}}}})",
+         "/input/axes/H/negative/0", "'Left' is not a key code name"},
+        {"joystick beyond eight", "{" + base + R"(, "input": {"axes": {"H": {"joystick": 9, "axis": 0}}}})",
+         "/input/axes/H/joystick", "from 0 to 8"},
+        {"joystick axis missing", "{" + base + R"(, "input": {"axes": {"H": {"joystick": 1}}}})",
+         "/input/axes/H", "missing key 'axis'"},
+        {"joystick axis with keys",
+         "{" + base + R"(, "input": {"axes": {"H": {"joystick": 0, "axis": 0, "positive": ["D"]}}}})",
+         "/input/axes/H/positive", "unknown key"},
+        {"dead zone of one",
+         "{" + base + R"(, "input": {"axes": {"H": {"joystick": 0, "axis": 0, "deadZone": 1}}}})",
+         "/input/axes/H/deadZone", "dead zone"},
         {"missing bank", "{" + base + R"(, "banks": [{"asset": "audio/banks/none.bank.json"}]})",
          "/banks/0/asset", "no file 'audio/banks/none.bank.json'"},
         {"bank outside the content folder", "{" + base + R"(, "banks": [{"asset": "../x.bank.json"}]})",
