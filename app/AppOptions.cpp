@@ -66,6 +66,10 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& options, s
             if (!value(arg, options.dataDir)) {
                 return false;
             }
+        } else if (arg == "--input") {
+            if (!value(arg, options.inputFile)) {
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -79,13 +83,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& options, s
 const char* AppOptions::Usage() {
     return "usage: game [--headless] [--frames N] [--dt SECONDS] [--capture FRAME:FILE.png] [--content-dir "
            "DIR]\n"
-           "            [--data-dir DIR]\n"
+           "            [--data-dir DIR] [--input FILE]\n"
            "  --headless        run without a window (the default when there is no display)\n"
            "  --frames N        run N frames, then quit\n"
            "  --dt SECONDS      the time each frame counts (default: measured; 1/60 headless)\n"
            "  --capture F:FILE  write a PNG of the screen after frame F (from 1) to FILE; repeatable\n"
            "  --content-dir DIR the bundled content folder\n"
-           "  --data-dir DIR    the persistent-data folder (also GAME_DATA_DIR)\n";
+           "  --data-dir DIR    the persistent-data folder (also GAME_DATA_DIR)\n"
+           "  --input FILE      play the input script FILE instead of the devices' input\n";
 }
 
 }  // namespace game

@@ -17,6 +17,9 @@ struct AppOptions {
     std::string contentDir;
     /// The persistent-data folder; empty: GAME_DATA_DIR, else the product's folder in the user's data folder.
     std::string dataDir;
+    /// An input script (engine/input's "inputscript/1" file) the frames take their input from; empty:
+    /// the window's events (none headless).
+    std::string inputFile;
     bool help = false;
     /// A PNG of the back buffer after frame `frame` (counted from 1) is rendered, written to `path`.
     struct Capture {

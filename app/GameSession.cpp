@@ -2,17 +2,22 @@
 #include "app/GameSession.h"
 
 #include <exception>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "app/EngineModules.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ProjectFile.h"
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
 
 namespace game {
@@ -41,6 +46,8 @@ GameSession::~GameSession() {
     engine::SceneManager::Reset();
     engine::AssetDatabase::Reset();
     engine::Lifecycle::Reset();
+    engine::Input::Reset();
+    inputkit::InputManager::Reset();
     engine::Log::RemoveSink(counter_);
 }
 
@@ -58,6 +65,15 @@ bool GameSession::Start() {
     } catch (const std::exception& error) {
         failure_ = error.what();
         return false;
+    }
+    if (!options_.inputFile.empty()) {
+        try {
+            engine::Input::set_source(
+                std::make_shared<engine::ScriptedInputSource>(engine::InputScript::Read(options_.inputFile)));
+        } catch (const std::exception& error) {
+            failure_ = std::string("--input: ") + error.what();
+            return false;
+        }
     }
     player_ = std::make_unique<engine::Player>();
     InstallModulePhases(*player_);

@@ -23,9 +23,9 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     /// Registers the modules, reads and applies the project, sets the streaming and persistent folders,
-    /// loads the project's sound banks, makes the player and starts loading the project's first scene.
-    /// False, with `get_failure()`, when the project or a bank cannot be read or the persistent folder
-    /// not resolved.
+    /// loads the project's sound banks, installs the input script when one is given, makes the player and
+    /// starts loading the project's first scene. False, with `get_failure()`, when the project, a bank or
+    /// the input script cannot be read or the persistent folder not resolved.
     bool Start();
     /// Runs one frame counting `dt` seconds, asking first for the captures the options name for it; false
     /// once the loop has ended (quit) or the first scene was rejected (then `get_failure()` holds the

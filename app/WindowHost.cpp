@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/GameSession.h"
 #include "app/HeadlessHost.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Thread.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInputSource.h"
 #include "engine/render/BackBuffer.h"
 #include "engine/system/Application.h"
 #include "engine/system/Screen.h"
@@ -21,10 +24,13 @@ namespace {
 
 constexpr int32_t kDefaultFrameRate = 60;
 
-// Window events since the last frame, handed to the game.
-bool PumpEvents(SDL_Window* window, engine::Player& player) {
+// Window events since the last frame, handed to the game; input events also to `input` (when set).
+bool PumpEvents(SDL_Window* window, engine::Player& player, engine::SdlInputSource* input) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (input != nullptr) {
+            input->HandleEvent(event);
+        }
         if (event.type == SDL_QUIT) {
             return false;
         }
@@ -100,12 +106,13 @@ private:
 };
 
 // Runs the frames in the window; the session's exit code.
-int RunFrames(GameSession& session, SDL_Window* window, SDL_Renderer* renderer, const AppOptions& options) {
+int RunFrames(GameSession& session, SDL_Window* window, SDL_Renderer* renderer, const AppOptions& options,
+              engine::SdlInputSource* input) {
     Presenter presenter(renderer);
     int64_t last = engine::Clock::MonotonicMicros();
     for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
         engine::Player& player = session.get_player();
-        if (!PumpEvents(window, player) || frame == options.frames) {
+        if (!PumpEvents(window, player, input) || frame == options.frames) {
             player.RequestQuit();
         }
         const int64_t now = engine::Clock::MonotonicMicros();
@@ -148,6 +155,9 @@ int WindowHost::Run(const AppOptions& options) {
         std::fprintf(stderr, "game: no window (%s); running headless\n", SDL_GetError());
         return HeadlessHost::Run(options);
     }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "game: no game controllers (%s)\n", SDL_GetError());
+    }
     int code = 1;
     bool fallBack = false;
     {
@@ -171,7 +181,14 @@ int WindowHost::Run(const AppOptions& options) {
             fallBack = true;
         } else {
             engine::AudioSystem::UseDeviceOutput();
-            code = RunFrames(session, window, renderer, options);
+            // Device input unless a script was given; it closes its controllers before SDL quits.
+            std::shared_ptr<engine::SdlInputSource> input;
+            if (engine::Input::get_source() == nullptr) {
+                input = std::make_shared<engine::SdlInputSource>();
+                engine::Input::set_source(input);
+            }
+            code = RunFrames(session, window, renderer, options, input.get());
+            engine::Input::set_source(nullptr);
             SDL_DestroyRenderer(renderer);
             SDL_DestroyWindow(window);
         }

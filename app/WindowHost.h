@@ -12,10 +12,12 @@ public:
 
     /// Opens a window of the project's screen size and runs frames until it closes, the game quits or
     /// `options.frames` have run: window events become quit, focus and pause messages and drawing-area
-    /// reports; the game's resolution requests resize the window; each frame presents the back buffer
-    /// (through a streaming texture, stretched to the window) and is paced to `Application.targetFrameRate`
-    /// (60 when unset). Frames count the measured time, or `options.dt` when given. Returns the exit code as
-    /// `HeadlessHost::Run` does; when no window can be opened it warns and runs headless.
+    /// reports; keyboard, mouse, touch, text and game-controller events become engine input (unless an
+    /// input script was given); the game's resolution requests resize the window; each frame presents the
+    /// back buffer (through a streaming texture, stretched to the window) and is paced to
+    /// `Application.targetFrameRate` (60 when unset). Frames count the measured time, or `options.dt` when
+    /// given. Returns the exit code as `HeadlessHost::Run` does; when no window can be opened it warns and
+    /// runs headless.
     static int Run(const AppOptions& options);
 };
 

@@ -159,6 +159,29 @@ TEST_F(GameBinaryTest, ContentFilesThatAreNotRegularFilesAreRefusedAtOnceWithOne
     }
 }
 
+TEST_F(GameBinaryTest, AnInputScriptPlaysAndABrokenOneIsRefusedWithItsMessage) {
+    const fs::path script = folder_ / "script.json";
+    std::ofstream(script)
+        << R"({"format": "inputscript/1", "frames": [)"
+        << R"({"frame": 2, "events": [{"key": "Escape", "down": true}, {"text": "x"}]},)"
+        << R"({"frame": 3, "events": [{"attach": 1, "name": "Pad"}, {"key": "Escape", "down": false}]}]})";
+    Outcome outcome = RunGame(Options() + " --frames 5 --input '" + script.string() + "'");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, "");
+
+    std::ofstream(script, std::ios::trunc)
+        << R"({"format": "inputscript/1", "frames": [{"frame": 1, "events": [{"key": "Esc", "down": true}]}]})";
+    outcome = RunGame(Options() + " --frames 5 --input '" + script.string() + "'");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.output.find("game: --input: " + script.string() +
+                                  ": /frames/0/events/0/key: 'Esc' is not a keyboard key code\n"),
+              std::string::npos)
+        << outcome.output;
+    outcome = RunGame(Options() + " --input '" + (folder_ / "none.json").string() + "'");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.output.find("game: --input: "), std::string::npos) << outcome.output;
+}
+
 TEST_F(GameBinaryTest, TheWindowHostOpensPresentsAndClosesOnAVirtualDisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed";
