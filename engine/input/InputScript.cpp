@@ -2,7 +2,6 @@
 #include "engine/input/InputScript.h"
 
 #include <cmath>
-#include <filesystem>
 #include <initializer_list>
 #include <utility>
 
@@ -366,13 +365,7 @@ InputScript InputScript::Parse(std::string_view text, std::string_view file) {
 }
 
 InputScript InputScript::Read(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxFileBytes) {
-        throw IOError("InputScript::Read: '" + path + "' is larger than " +
-                      NumberText::Format(static_cast<uint64_t>(kMaxFileBytes)) + " bytes");
-    }
-    const std::vector<uint8_t> bytes = File::ReadAllBytes(path);
+    const std::vector<uint8_t> bytes = File::ReadAllBytes(path, kMaxFileBytes);
     return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 

@@ -24,7 +24,7 @@ class InputScript {
 public:
     static constexpr const char* kFormatKind = "inputscript";
     static constexpr int32_t kFormatVersion = 1;
-    /// Files above this size are refused before they are read.
+    /// Files above this size are refused.
     static constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 
     /// Appends `event` to frame `frame` (1 or later; an earlier frame raises `ArgumentOutOfRangeError`).
@@ -42,7 +42,8 @@ public:
     /// ("<file>: <json pointer>: <message>"): bad JSON, a wrong format, unknown members, names that are
     /// not keyboard key codes, numbers out of range, frames out of order.
     static InputScript Parse(std::string_view text, std::string_view file);
-    /// Reads the file at `path`: `FileNotFoundError`, `IOError` (unreadable or too large), `FormatError`.
+    /// Reads the file at `path`: `FileNotFoundError`, `IOError` (unreadable, not a regular file or too
+    /// large), `FormatError`.
     static InputScript Read(const std::string& path);
     /// Writes the file text to `path` (atomically).
     void Write(const std::string& path) const;
