@@ -1,6 +1,9 @@
 // HSL conversions with the system's decimal constants, and the debug shapes.
 #include "game/core/ColorDebugUtil.h"
 
+#include <vector>
+
+#include "engine/base/Exception.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
@@ -134,6 +137,22 @@ void ColorDebugUtil::DrawTriangle(const Vector3& a, const Vector3& b, const Vect
 void ColorDebugUtil::DrawTriangleLocal(engine::Ref<engine::Transform> t, const Vector3& a, const Vector3& b,
                                        const Vector3& c, const Color& colour) {
     DrawTriangle(t->TransformPoint(a), t->TransformPoint(b), t->TransformPoint(c), colour);
+}
+
+void ColorDebugUtil::DrawMeshWireframe(engine::Ref<engine::Mesh> mesh, engine::Ref<engine::Transform> t,
+                                       const Color& colour) {
+    // Copies: a drawing hook may change the mesh while its lines are drawn.
+    const std::vector<Vector3> vertices = mesh->get_vertices();
+    const std::vector<int32_t> triangles = mesh->get_triangles();
+    const auto vertex = [&](size_t at) -> const Vector3& {
+        engine::CheckIndex(static_cast<long long>(at), static_cast<long long>(triangles.size()));
+        const int32_t index = triangles[at];
+        engine::CheckIndex(index, static_cast<long long>(vertices.size()));
+        return vertices[static_cast<size_t>(index)];
+    };
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+        DrawTriangleLocal(t, vertex(i), vertex(i + 1), vertex(i + 2), colour);
+    }
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Mesh.h"
 
 namespace game {
 
@@ -41,6 +42,11 @@ public:
     /// The same with the corners in `t`'s local space; a missing `t` raises `NullReferenceError`.
     static void DrawTriangleLocal(engine::Ref<engine::Transform> t, const engine::Vector3& a,
                                   const engine::Vector3& b, const engine::Vector3& c,
+                                  const engine::Color& colour);
+    /// Every triangle of `mesh` placed by `t`, for this frame. A missing mesh or transform raises
+    /// `NullReferenceError`; an index past the vertices, or a last triangle cut short,
+    /// `IndexOutOfRangeError` after the triangles before it were drawn.
+    static void DrawMeshWireframe(engine::Ref<engine::Mesh> mesh, engine::Ref<engine::Transform> t,
                                   const engine::Color& colour);
 };
 

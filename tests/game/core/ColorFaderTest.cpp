@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Exception.h"
 #include "engine/math/Random.h"
+#include "engine/render/Mesh.h"
 #include "engine/system/Debug.h"
 #include "game/core/ColorDebugUtil.h"
 #include "game/core/FixedMath.h"
@@ -162,6 +164,27 @@ TEST_F(ColorDebugDrawTest, CrossesRaysAndTriangles) {
     ExpectLine(lines[0], Vector3(10, 0, 0), Vector3(11, 0, 0), "a-b");
     ExpectLine(lines[1], Vector3(11, 0, 0), Vector3(10, 1, 0), "b-c");
     ExpectLine(lines[2], Vector3(10, 1, 0), Vector3(10, 0, 0), "c-a");
+}
+
+TEST_F(ColorDebugDrawTest, MeshWireframesDrawEveryTriangleInWorldSpace) {
+    engine::Ref<engine::GameObject> holder = engine::GameObject::Create("holder");
+    holder->get_transform()->set_position(Vector3(0, 0, 5));
+    engine::Ref<engine::Mesh> mesh = engine::NewObject<engine::Mesh>();
+    mesh->set_vertices({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)});
+    mesh->set_triangles({0, 1, 2, 0, 2, 3});
+    ColorDebugUtil::DrawMeshWireframe(mesh, holder->get_transform(), Color::cyan);
+    ASSERT_EQ(lines.size(), 6u);
+    ExpectLine(lines[3], Vector3(0, 0, 5), Vector3(1, 1, 5), "second triangle, first side");
+    ExpectLine(lines[5], Vector3(0, 1, 5), Vector3(0, 0, 5), "second triangle, last side");
+
+    for (const std::vector<int32_t>& bad :
+         {std::vector<int32_t>{0, 1, 2, 3}, std::vector<int32_t>{0, 1, 2, 0, 9, 1}}) {
+        lines.clear();
+        mesh->set_triangles(bad);
+        EXPECT_THROW(ColorDebugUtil::DrawMeshWireframe(mesh, holder->get_transform(), Color::cyan),
+                     engine::IndexOutOfRangeError);
+        EXPECT_EQ(lines.size(), 3u);  // the whole triangle before the bad one
+    }
 }
 
 TEST_F(ColorDebugDrawTest, PlanesAreSquaresAroundTheNormal) {
