@@ -5,7 +5,6 @@
 #include <cmath>
 #include <istream>
 #include <limits>
-#include <set>
 #include <streambuf>
 #include <utility>
 #include <vector>
@@ -168,6 +167,7 @@ ContentError::ContentError(std::string file, int32_t line, int32_t column, std::
 class ContentSaxHandler {
 public:
     using Json = ContentDocument::Json;
+    using Positions = decltype(ContentDocument::positions_);
 
     ContentSaxHandler(ContentDocument& document, const CountingBuffer& buffer)
         : document_(document), buffer_(buffer) {}
@@ -187,11 +187,15 @@ public:
 
     bool key(Json::string_t& name) {
         Frame& frame = stack_.back();
-        if (!frame.keys.insert(name).second) {
+        // Distinct keys have distinct pointers, so the position table finds a repeat; its entry for
+        // the key is filled in when the value comes.
+        auto [slot, added] = document_.positions_.try_emplace(JsonPointerChild(frame.pointer, name));
+        if (!added) {
             const ContentPosition at = buffer_.ValueStart(false);
-            throw ContentError(document_.file_, at.line, at.column, JsonPointerChild(frame.pointer, name),
+            throw ContentError(document_.file_, at.line, at.column, slot->first,
                                "duplicate key '" + name + "'");
         }
+        frame.slot = slot;
         frame.key = std::move(name);
         frame.awaitingValue = true;
         return true;
@@ -216,7 +220,7 @@ private:
         bool awaitingValue = false;
         size_t count = 0;
         std::string key;
-        std::set<std::string> keys;
+        Positions::iterator slot;  // the awaited value's entry in the position table
     };
 
     // Places a value where the parser is; returns it and its pointer.
@@ -230,18 +234,21 @@ private:
         Json* placed = nullptr;
         std::string pointer;
         if (frame.isObject) {
-            pointer = JsonPointerChild(frame.pointer, frame.key);
-            Json& slot = (*frame.container)[frame.key];
-            slot = std::move(value);
-            placed = &slot;
+            pointer = frame.slot->first;
+            frame.slot->second = at;
+            // The key is known to be new (`key` checked it), so it is appended without the object's
+            // own lookup, which walks every member: linear per key, quadratic per object.
+            Json::object_t& members = frame.container->get_ref<Json::object_t&>();
+            members.Json::object_t::Container::emplace_back(std::move(frame.key), std::move(value));
+            placed = &members.back().second;
             frame.awaitingValue = false;
         } else {
             pointer = JsonPointerChild(frame.pointer, frame.count);
             frame.container->push_back(std::move(value));
             placed = &frame.container->back();
             ++frame.count;
+            document_.positions_.emplace(pointer, at);
         }
-        document_.positions_.emplace(pointer, at);
         return {placed, std::move(pointer)};
     }
 

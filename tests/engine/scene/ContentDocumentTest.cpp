@@ -106,6 +106,27 @@ TEST(ContentDocumentTest, NestingIsCapped) {
     EXPECT_NE(error.get_detail().find("nesting"), std::string::npos);
 }
 
+TEST(ContentDocumentTest, AnObjectOfTwoHundredThousandKeysLoadsAndARepeatAmongThemIsFound) {
+    constexpr int32_t kKeys = 200000;
+    std::string text = "{\n";
+    for (int32_t i = 0; i < kKeys; ++i) {
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",\n";
+    }
+    const std::string repeated = text + "\"k123456\": 0\n}\n";
+    text += "\"last\": true\n}\n";
+
+    const ContentDocument document = ContentDocument::Parse(text, "wide.json");
+    const ContentDocument::Json& root = document.get_root();
+    ASSERT_EQ(root.size(), static_cast<size_t>(kKeys) + 1);
+    EXPECT_EQ(root.begin().key(), "k0");
+    EXPECT_EQ(root["k199999"], kKeys - 1);
+    EXPECT_EQ(document.PositionOf("/k199999").line, kKeys + 1);
+
+    const ContentError error = ParseFailure(repeated);
+    EXPECT_EQ(error.get_line(), kKeys + 2);
+    EXPECT_EQ(error.get_pointer(), "/k123456");
+}
+
 TEST(ContentDocumentTest, NumbersReadTheSameUnderACommaDecimalLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
