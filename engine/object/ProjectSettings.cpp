@@ -1,7 +1,10 @@
 // The project's tags, layer names, collision matrix, query switches and execution order.
 #include "engine/object/ProjectSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <string_view>
 
 #include "engine/base/Exception.h"
 #include "engine/base/NumberText.h"
@@ -11,8 +14,21 @@
 namespace engine {
 namespace {
 
+// One declared tag in the lookup table: the table is sorted by hash, then text, then list position, so a
+// repeated name lies next to its first declaration and a lookup is a binary search. Never iterated for
+// anything observable.
+struct TagEntry {
+    size_t hash = 0;
+    size_t index = 0;  // into the declared list
+};
+
+size_t TagHash(std::string_view tag) noexcept {
+    return std::hash<std::string_view>()(tag);
+}
+
 struct Settings {
     std::vector<std::string> tags;
+    std::vector<TagEntry> tagTable;
     std::array<std::string, ProjectSettings::kLayerCount> layers;
     // Row n holds the layers that layer n ignores; kept symmetric.
     std::array<uint32_t, ProjectSettings::kLayerCount> ignoredLayers{};
@@ -50,19 +66,37 @@ void CheckLayer(int32_t layer, const char* method) {
 }  // namespace
 
 void ProjectSettings::set_tags(std::vector<std::string> value) {
+    std::vector<TagEntry> table;
+    table.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        table.push_back({TagHash(value[i]), i});
+    }
+    const auto before = [&](const TagEntry& a, const TagEntry& b) {
+        if (a.hash != b.hash) {
+            return a.hash < b.hash;
+        }
+        const int order = value[a.index].compare(value[b.index]);
+        return order != 0 ? order < 0 : a.index < b.index;
+    };
+    std::sort(table.begin(), table.end(), before);
+    // The first name in list order that repeats an earlier one.
+    size_t repeat = value.size();
+    for (size_t i = 1; i < table.size(); ++i) {
+        if (table[i].hash == table[i - 1].hash && value[table[i].index] == value[table[i - 1].index]) {
+            repeat = std::min(repeat, table[i].index);
+        }
+    }
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i].empty()) {
             throw ArgumentError("ProjectSettings::set_tags: a tag name is empty");
         }
-        bool repeated = IsBuiltInTag(value[i]);
-        for (size_t j = 0; j < i; ++j) {
-            repeated = repeated || value[j] == value[i];
-        }
-        if (repeated) {
+        if (i == repeat || IsBuiltInTag(value[i])) {
             throw ArgumentError("ProjectSettings::set_tags: tag '" + value[i] + "' is declared twice");
         }
     }
-    TheSettings().tags = std::move(value);
+    Settings& settings = TheSettings();
+    settings.tags = std::move(value);
+    settings.tagTable = std::move(table);
 }
 
 std::vector<std::string> ProjectSettings::get_tags() {
@@ -76,12 +110,16 @@ bool ProjectSettings::IsTagDeclared(std::string_view tag) noexcept {
     if (IsBuiltInTag(tag)) {
         return true;
     }
-    for (const std::string& declared : TheSettings().tags) {
-        if (declared == tag) {
-            return true;
-        }
-    }
-    return false;
+    const Settings& settings = TheSettings();
+    const size_t hash = TagHash(tag);
+    const auto found = std::lower_bound(settings.tagTable.begin(), settings.tagTable.end(), hash,
+                                        [&](const TagEntry& entry, size_t wanted) {
+                                            if (entry.hash != wanted) {
+                                                return entry.hash < wanted;
+                                            }
+                                            return settings.tags[entry.index] < tag;
+                                        });
+    return found != settings.tagTable.end() && found->hash == hash && settings.tags[found->index] == tag;
 }
 
 void ProjectSettings::SetLayerName(int32_t layer, std::string name) {

@@ -86,6 +86,29 @@ TEST_F(ProjectFileTest, TheInputSectionReachesEngineInput) {
     Input::Reset();
 }
 
+TEST_F(ProjectFileTest, AProjectOfTwoHundredThousandTagsLoadsAndARepeatedOneIsRefused) {
+    constexpr int32_t kTags = 200000;
+    std::string tags;
+    for (int32_t i = 0; i < kTags; ++i) {
+        tags += (i == 0 ? "\"T" : ", \"T") + std::to_string(i) + "\"";
+    }
+    const auto project = [&](const std::string& list) {
+        return R"({"format": "project/1", "product": "Tagged", "scenes": ["level"], "tags": [)" + list + "]}";
+    };
+    ProjectFile::Parse(ContentDocument::Parse(project(tags), "project.json"), get_root()).Apply(get_root());
+    EXPECT_TRUE(ProjectSettings::IsTagDeclared("T0"));
+    EXPECT_TRUE(ProjectSettings::IsTagDeclared("T199999"));
+    EXPECT_FALSE(ProjectSettings::IsTagDeclared("T200000"));
+    EXPECT_EQ(ProjectSettings::get_tags().size(), static_cast<size_t>(kTags) + 2);
+
+    try {
+        ProjectFile::Parse(ContentDocument::Parse(project(tags + ", \"T4321\""), "project.json"), get_root());
+        ADD_FAILURE() << "a repeated tag was accepted";
+    } catch (const ContentError& error) {
+        EXPECT_EQ(error.get_pointer(), "/tags/" + std::to_string(kTags));
+    }
+}
+
 TEST_F(ProjectFileTest, RejectionsNameTheirPointer) {
     const std::string base = R"("format": "project/1", "product": "P", "scenes": ["level"])";
     const struct {
