@@ -1,0 +1,1 @@
+add_bench(content_scaling engine_scene)
