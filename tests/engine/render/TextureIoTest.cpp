@@ -1,4 +1,5 @@
 // Reading pixels back, decoding and encoding PNG, screenshots, and the back buffer following the screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +113,8 @@ TEST_F(RenderTest, CaptureIsAScreenSizedPngOfTheRenderedFrame) {
     EXPECT_EQ(decoded.get_height(), kHeight);
     EXPECT_TRUE(Same(decoded.GetPixel(32, 18), Color32(255, 0, 0, 255)));
     EXPECT_TRUE(Same(decoded.GetPixel(0, 0), Color32(0, 0, 0, 255)));
+    // Rendering, encoding and decoding never start the display side of SDL.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST_F(RenderTest, ACaptureThatCannotBeWrittenLogsOneLineAndLeavesNoFile) {

@@ -1,0 +1,1 @@
+add_fuzz_target(render_content engine_render)
