@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -316,10 +318,20 @@ std::string InputScript::ToText() const {
 InputScript InputScript::Parse(std::string_view text, std::string_view file) {
     const ScriptReader reader(file);
     Json root;
+    // The members seen so far in each open object (the parser alone would keep the last of two alike).
+    std::vector<std::set<std::string>> members;
     try {
-        root = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t, Json&) {
+        root = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t event, Json& parsed) {
             if (depth > kMaxDepth) {
                 reader.Fail("", "nested deeper than " + NumberText::Format(kMaxDepth));
+            }
+            if (event == Json::parse_event_t::object_start) {
+                members.emplace_back();
+            } else if (event == Json::parse_event_t::object_end) {
+                members.pop_back();
+            } else if (event == Json::parse_event_t::key &&
+                       !members.back().insert(parsed.get<std::string>()).second) {
+                reader.Fail("", "member '" + parsed.get<std::string>() + "' appears twice in one object");
             }
             return true;
         });

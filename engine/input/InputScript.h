@@ -39,8 +39,8 @@ public:
     /// The file text (one frame a line).
     std::string ToText() const;
     /// Reads a file text; `file` names it in errors. Any fault raises `FormatError`
-    /// ("<file>: <json pointer>: <message>"): bad JSON, a wrong format, unknown members, names that are
-    /// not keyboard key codes, numbers out of range, frames out of order.
+    /// ("<file>: <json pointer>: <message>"): bad JSON, a member twice in one object, a wrong format,
+    /// unknown members, names that are not keyboard key codes, numbers out of range, frames out of order.
     static InputScript Parse(std::string_view text, std::string_view file);
     /// Reads the file at `path`: `FileNotFoundError`, `IOError` (unreadable, not a regular file or too
     /// large), `FormatError`.

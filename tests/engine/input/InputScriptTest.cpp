@@ -56,6 +56,8 @@ TEST(InputScript, FaultsNameTheirPlace) {
     } cases[] = {
         {"not JSON", "{", "s.json: /: not JSON"},
         {"trailing garbage", R"({"format": "inputscript/1", "frames": []} x)", "not JSON"},
+        {"a member twice", frames(R"({"key": "A", "down": true, "down": false})"),
+         "member 'down' appears twice in one object"},
         {"a list", "[]", "/: expected an input script object, found an array"},
         {"wrong format", R"({"format": "inputscript/2", "frames": []})", "/format: expected 'inputscript/1'"},
         {"no frames", R"({"format": "inputscript/1"})", "missing member 'frames'"},
