@@ -12,30 +12,12 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "engine/base/StaticsRegistry.h"
+#include "platform/device/PercentText.h"
 
 namespace device {
 namespace {
 
 std::atomic<KeyItemStore*> installed{nullptr};
-
-bool IsPlain(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-std::string FileNameOf(const std::string& name) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string file;
-    for (unsigned char c : name) {
-        if (IsPlain(c)) {
-            file += static_cast<char>(c);
-        } else {
-            file += '%';
-            file += hex[c >> 4];
-            file += hex[c & 15];
-        }
-    }
-    return file;
-}
 
 bool MakeFolders(const std::string& folder) {
     for (size_t slash = 1; slash != std::string::npos;) {
@@ -81,7 +63,7 @@ std::string FileKeyItemStore::DefaultFolder() {
 }
 
 std::string FileKeyItemStore::PathOf(const std::string& name) const {
-    const std::string file = FileNameOf(name);
+    const std::string file = PercentEncode(name);
     if (folder.empty() || file.empty() || file.size() > 200) {
         return {};
     }
