@@ -17,6 +17,8 @@
 #include "engine/scene/ProjectFile.h"
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "engine/system/Screen.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
 
@@ -62,6 +64,10 @@ bool GameSession::Start() {
         engine::PersistentDataFolder::set_path(
             engine::PersistentDataFolder::Resolve(project.product, options_.dataDir));
         soundkit::RuntimeManager::LoadBanks(project.banks);
+        // What the analytics client reports of the application; its files go to the persistent folder.
+        device::DeviceInfo::Configure({project.product, engine::Application::get_version(),
+                                       engine::Screen::get_width(), engine::Screen::get_height(), 1.0f,
+                                       engine::PersistentDataFolder::get_path()});
     } catch (const std::exception& error) {
         failure_ = error.what();
         return false;
