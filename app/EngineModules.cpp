@@ -11,6 +11,11 @@
 #include "engine/render/RenderPhase.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneTypes.h"
+#include "game/characters/CharacterTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/input/InputTypes.h"
+#include "game/levels/LevelTypes.h"
+#include "game/objects/LevelObjectTypes.h"
 #include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
 #include "platform/soundkit/SoundkitTypes.h"
@@ -25,6 +30,11 @@ void RegisterModuleTypes() {
     engine::RegisterSceneTypes();
     engine::RegisterAudioTypes();
     soundkit::RegisterSoundkitTypes();
+    RegisterCoreTypes();
+    RegisterLevelTypes();
+    RegisterInputTypes();
+    RegisterLevelObjectTypes();
+    RegisterCharacterTypes();
 }
 
 void InstallModulePhases(engine::Player& player) {

@@ -2,8 +2,7 @@
 #include "game/data/CipherSettings.h"
 
 #include "engine/base/Exception.h"
-#include "engine/base/File.h"
-#include "game/data/JsonNode.h"
+#include "game/data/ConfigFile.h"
 
 namespace game {
 
@@ -12,11 +11,7 @@ std::string CipherSettings::PathIn(const std::string& contentDir) {
 }
 
 CipherSettings CipherSettings::Load(const std::string& path) {
-    const JsonNodePtr root = JsonNode::Parse(engine::File::ReadAllText(path));
-    if (root == nullptr || root->get_AsObject() == nullptr ||
-        root->Get("format")->get_Value() != "cipher/1") {
-        throw engine::FormatError("CipherSettings::Load: \"" + path + "\" is not a cipher/1 settings file");
-    }
+    const JsonNodePtr root = ConfigFile::Read(path, "cipher/1", "CipherSettings::Load");
     CipherSettings settings;
     settings.password = root->Get("password")->get_Value();
     if (settings.password.empty()) {

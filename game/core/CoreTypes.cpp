@@ -1,0 +1,24 @@
+// Registers the game core's component types.
+#include "game/core/CoreTypes.h"
+
+#include "engine/object/TypeRegistry.h"
+#include "game/core/GameRoot.h"
+#include "game/core/ResolutionWatcher.h"
+#include "game/core/SlowMotionController.h"
+#include "game/core/SpawnRegistry.h"
+#include "game/core/SpawnTag.h"
+#include "game/core/TickScheduler.h"
+
+namespace game {
+
+void RegisterCoreTypes() {
+    engine::TypeRegistry::Register<TickScheduler>();
+    engine::TypeRegistry::Register<GameRoot>();
+    engine::TypeRegistry::Register<SlowMotionController>();
+    engine::TypeRegistry::Register<ResolutionWatcher>();
+    engine::TypeRegistry::Register<SpawnRegistry>();
+    engine::TypeRegistry::Register<SpawnTag>();
+    engine::TypeRegistry::Register<DefeatBlocker>();
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+// The player slots' input block and per-tick input step.
+#include "game/input/PlayerSlotManager.h"
+
+#include "game/core/GameRoot.h"
+#include "game/core/SceneInstance.h"
+
+namespace game {
+
+engine::Ref<PlayerSlotManager> PlayerSlotManager::Instance;
+
+void PlayerSlotManager::Awake() {
+    PublishInstance(Instance, this, "game.PlayerSlotManager");
+}
+
+void PlayerSlotManager::ApplyQueuedInputs(int32_t tick) {
+    (void)tick;
+    if (!GameRoot::Instance->worldReady) {
+        return;
+    }
+}
+
+void PlayerSlotManager::SetInputBlocked(bool block) {
+    const engine::Ref<GameRoot> root = GameRoot::Instance;
+    if (!root->worldReady || root->inNetSession) {
+        return;
+    }
+    const int32_t n = block ? inputBlock + 1 : inputBlock - 1;
+    inputBlock = n < 0 ? 0 : n;
+}
+
+}  // namespace game

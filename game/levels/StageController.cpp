@@ -1,0 +1,10 @@
+// The stage's serialized fields.
+#include "game/levels/StageController.h"
+
+namespace game {
+
+void StageController::Reflect(engine::Reflector<StageController>& v) {
+    v.field("levelName", &StageController::levelName);
+}
+
+}  // namespace game

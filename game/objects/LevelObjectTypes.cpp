@@ -1,0 +1,15 @@
+// Registers the level-object subsystem's component types.
+#include "game/objects/LevelObjectTypes.h"
+
+#include "engine/object/TypeRegistry.h"
+#include "game/objects/BallisticBody.h"
+#include "game/objects/ThresholdCounter.h"
+
+namespace game {
+
+void RegisterLevelObjectTypes() {
+    engine::TypeRegistry::Register<BallisticBody>();
+    engine::TypeRegistry::Register<ThresholdCounter>();
+}
+
+}  // namespace game

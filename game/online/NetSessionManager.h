@@ -1,0 +1,26 @@
+// NetSessionManager: the process-wide owner of online play; here, the clock gate it holds.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+/// Created by the game root at start-up; the most recently constructed one is `Instance` until it is
+/// destroyed. Main thread only.
+class NetSessionManager {
+public:
+    static NetSessionManager* Instance;
+
+    /// Becomes `Instance`.
+    NetSessionManager();
+    ~NetSessionManager();
+    NetSessionManager(const NetSessionManager&) = delete;
+    NetSessionManager& operator=(const NetSessionManager&) = delete;
+
+    /// Set while an online game runs: the session, not the engine's fixed step, drives the clock.
+    bool inSession = false;
+    /// The highest tick the clock may simulate during a session; -1 outside one.
+    int32_t frameLimit = -1;
+};
+
+}  // namespace game
