@@ -1,0 +1,179 @@
+// The determinism scene and its headless run.
+#include "tests/support/DeterminismScene.h"
+
+#include <atomic>
+#include <memory>
+
+#include "app/EngineModules.h"
+#include "engine/base/Delegate.h"
+#include "engine/base/Log.h"
+#include "engine/base/LogSink.h"
+#include "engine/base/ScriptedClock.h"
+#include "engine/base/StaticsRegistry.h"
+#include "engine/object/Lifecycle.h"
+#include "engine/object/Scene.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/runtime/Player.h"
+#include "engine/runtime/Time.h"
+#include "game/characters/Character.h"
+#include "game/core/FixedMath.h"
+#include "game/core/ObjectUtil.h"
+#include "game/core/SpawnRegistry.h"
+#include "game/core/SpawnTag.h"
+#include "game/core/TickScheduler.h"
+#include "tests/support/CoreScene.h"
+#include "tests/support/ObjectBuilders.h"
+
+namespace testkit {
+
+namespace {
+
+// A pooled character that wanders: each tick it draws a step and sometimes heads for the first
+// wanderer of the registry (so the order handlers run in shows in the positions).
+class Wanderer : public engine::MonoBehaviour {
+    ENGINE_TYPE(Wanderer, engine::MonoBehaviour, "Test.Wanderer")
+
+public:
+    void OnSpawned() {
+        key = game::ObjectUtil::ObjectKey(this);
+        game::TickScheduler::Instance->Register(key, engine::MakeDelegate(this, &Wanderer::OnTick));
+    }
+    void OnDespawned() {
+        game::TickScheduler::Instance->Unregister(key, engine::MakeDelegate(this, &Wanderer::OnTick));
+    }
+
+    static void Reflect(engine::Reflector<Wanderer>& v) {
+        v.method("OnSpawned", &Wanderer::OnSpawned).method("OnDespawned", &Wanderer::OnDespawned);
+    }
+
+private:
+    void OnTick(float seconds) {
+        const engine::Ref<game::Character> self = GetComponent<game::Character>();
+        game::FixInt3 at = self->get_FixedPosition();
+        const float step = game::FixedMath::RandomRange(-0.5f, 0.5f) * seconds * 50.0f;
+        at.x = engine::WrapAdd(at.x, game::FixedMath::ToFixed(step));
+        if (game::FixedMath::RandomInt(0, 4) == 0) {
+            const std::vector<engine::Ref<game::SpawnTag>> all =
+                game::SpawnRegistry::Instance->FindAllByName("wanderer");
+            if (!all.empty()) {
+                const game::FixInt3 leader =
+                    all.front()->GetComponent<game::Character>()->get_FixedPosition();
+                at = game::FixInt3::Lerp1024(at, leader, 256);
+            }
+        }
+        if (game::FixedMath::RandomInt(0, 10) == 0) {
+            game::TickScheduler::Instance->RunNextTick(key, engine::MakeDelegate<void()>([this] { Hop(); }));
+        }
+        const engine::Vector3 world = at.ToVector3();
+        self->SetPosition(world.x, world.y, world.z);
+    }
+    void Hop() {
+        const engine::Ref<game::Character> self = GetComponent<game::Character>();
+        game::FixInt3 at = self->get_FixedPosition();
+        at.y =
+            game::FixedMath::PositiveMod(engine::WrapAdd(at.y, game::FixedMath::RandomInt(-300, 700)), 5000);
+        const engine::Vector3 world = at.ToVector3();
+        self->SetPosition(world.x, world.y, world.z);
+    }
+
+    std::string key;
+};
+
+// Spawns a wanderer every 37 ticks through a late one-shot action (making room by despawning the newest
+// once there are 12) and despawns the oldest every 53 while more than 3 are out.
+class Director : public engine::MonoBehaviour {
+    ENGINE_TYPE(Director, engine::MonoBehaviour, "Test.Director")
+
+public:
+    engine::Ref<engine::GameObject> prefab;
+
+    void OnEnable() override {
+        key = game::ObjectUtil::ObjectKey(this);
+        game::TickScheduler::Instance->Register(key, engine::MakeDelegate(this, &Director::OnTick));
+    }
+
+private:
+    void OnTick(float) {
+        const int32_t tick = game::TickScheduler::Instance->get_CurrentTick();
+        if (tick % 37 == 0) {
+            const std::vector<engine::Ref<game::SpawnTag>> all =
+                game::SpawnRegistry::Instance->FindAllByName("wanderer");
+            if (all.size() >= 12) {
+                game::SpawnRegistry::Instance->Despawn(all.back());
+            }
+            game::TickScheduler::Instance->RunNextTickLate(
+                key, engine::MakeDelegate<void()>([this] {
+                    const float x = static_cast<float>(game::FixedMath::RandomInt(-20, 20));
+                    game::SpawnRegistry::Instance->Spawn(prefab, "wanderers", x, 0.0f, 0.0f);
+                }));
+        }
+        if (tick % 53 == 0) {
+            const std::vector<engine::Ref<game::SpawnTag>> all =
+                game::SpawnRegistry::Instance->FindAllByName("wanderer");
+            if (all.size() > 3) {
+                game::SpawnRegistry::Instance->Despawn(all.front());
+            }
+        }
+    }
+
+    std::string key;
+};
+
+class ErrorCounter : public engine::LogSink {
+public:
+    void Write(const engine::LogEntry& entry, const std::string&) override {
+        if (entry.type == engine::LogType::Error || entry.type == engine::LogType::Assert ||
+            entry.type == engine::LogType::Exception) {
+            count.fetch_add(1);
+        }
+    }
+    std::atomic<int32_t> count{0};
+};
+
+}  // namespace
+
+DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
+    engine::StaticsRegistry::ResetAll();
+    engine::ScriptedClock clock;
+    const engine::Clock::ScopedSource clockSource(clock);
+    const auto errors = std::make_shared<ErrorCounter>();
+    engine::Log::AddSink(errors);
+    game::RegisterModuleTypes();
+    engine::TypeRegistry::Register<Wanderer>();
+    engine::TypeRegistry::Register<Director>();
+    DeterminismRun run;
+    {
+        auto player = std::make_unique<engine::Player>();
+        game::InstallModulePhases(*player);
+        const engine::Scene scene = engine::SceneList::Create("determinism");
+        engine::SceneList::set_activeScene(scene);
+        CoreScene core;
+        {
+            engine::ActivationSuspension building;
+            const ObjectTree tree = BuildTree(CoreLayout("-Wanderer"));
+            core = PopulateCore(tree);
+            tree["Wanderer"]->AddComponent<game::SpawnTag>()->spawnName = "wanderer";
+            tree["Wanderer"]->AddComponent<game::Character>();
+            tree["Wanderer"]->AddComponent<Wanderer>();
+            tree.Add<Director>("Managers")->prefab = tree["Wanderer"];
+            engine::Lifecycle::RunActivationBatch(tree.get_roots());
+        }
+        core.clock->Reset(0, seed);
+        for (int32_t tick = 0; tick < ticks; ++tick) {
+            clock.Advance(engine::Time::SecondsToMicros(0.02));
+            engine::FrameInput input;
+            input.realDelta = 0.02;
+            input.fixedSteps = 1;
+            player->RunFrame(input);
+            run.states.push_back(core.clock->BuildStateText());
+        }
+        player.reset();
+    }
+    engine::Lifecycle::Reset();
+    engine::Log::RemoveSink(errors);
+    run.errors = errors->count.load();
+    engine::StaticsRegistry::ResetAll();
+    return run;
+}
+
+}  // namespace testkit

@@ -1,0 +1,24 @@
+// The determinism scene: keyed handlers and one-shot actions that draw from the generator, spawn, move
+// and despawn pooled characters; run headless tick by tick, giving the state text after every tick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+/// What a run gave.
+struct DeterminismRun {
+    /// The clock's state text after each tick, tick 0 first.
+    std::vector<std::string> states;
+    /// Error, Assert and Exception entries logged during the run.
+    int32_t errors = 0;
+};
+
+/// Runs the scene on a fresh player (every static reset first, a scripted clock, the game's modules)
+/// for `ticks` ticks of one fixed step per frame, after resetting the clock to tick 0 with `seed`.
+/// Objects and statics are dropped afterwards. Needs no test framework (the CI comparison runs it).
+DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed);
+
+}  // namespace testkit
