@@ -18,6 +18,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
 #include "engine/system/Screen.h"
+#include "game/data/AnalyticsAppSettings.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
@@ -61,6 +62,7 @@ bool GameSession::Start() {
         project = engine::ProjectFile::Read(root);
         project.Apply(root);
         engine::Application::set_streamingAssetsPath(root + "/streaming");
+        AnalyticsAppSettings::set_Current(AnalyticsAppSettings::Load(AnalyticsAppSettings::PathIn(root)));
         engine::PersistentDataFolder::set_path(
             engine::PersistentDataFolder::Resolve(project.product, options_.dataDir));
         soundkit::RuntimeManager::LoadBanks(project.banks);

@@ -78,7 +78,11 @@ protected:
 TEST_F(GameBinaryTest, TheShippedContentBootsAndRunsTenFrames) {
     const Outcome outcome = RunGame(Options() + " --frames 10");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
-    EXPECT_EQ(outcome.output, "");
+    // Information lines only (the game root reports its start-up), nothing worse.
+    std::istringstream lines(outcome.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("Log: ")) << line;
+    }
 }
 
 TEST_F(GameBinaryTest, ACaptureIsAScreenSizedPngOfTheRequestedFrame) {
