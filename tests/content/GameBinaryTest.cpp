@@ -47,6 +47,19 @@ Outcome RunGame(const std::string& arguments, const std::string& environment = "
     return outcome;
 }
 
+/// The output without its information lines (the game root reports its start-up): what is left is a
+/// warning or worse.
+std::string WithoutInformation(const std::string& output) {
+    std::istringstream lines(output);
+    std::string rest;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("Log: ")) {
+            rest += line + "\n";
+        }
+    }
+    return rest;
+}
+
 // A scratch folder with a copy of the shipped content, removed at the end.
 class GameBinaryTest : public ::testing::Test {
 protected:
@@ -78,11 +91,7 @@ protected:
 TEST_F(GameBinaryTest, TheShippedContentBootsAndRunsTenFrames) {
     const Outcome outcome = RunGame(Options() + " --frames 10");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
-    // Information lines only (the game root reports its start-up), nothing worse.
-    std::istringstream lines(outcome.output);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.starts_with("Log: ")) << line;
-    }
+    EXPECT_EQ(WithoutInformation(outcome.output), "");
 }
 
 TEST_F(GameBinaryTest, ACaptureIsAScreenSizedPngOfTheRequestedFrame) {
@@ -171,7 +180,7 @@ TEST_F(GameBinaryTest, AnInputScriptPlaysAndABrokenOneIsRefusedWithItsMessage) {
         << R"({"frame": 3, "events": [{"attach": 1, "name": "Pad"}, {"key": "Escape", "down": false}]}]})";
     Outcome outcome = RunGame(Options() + " --frames 5 --input '" + script.string() + "'");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
-    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(WithoutInformation(outcome.output), "");
 
     std::ofstream(script, std::ios::trunc)
         << R"({"format": "inputscript/1", "frames": [{"frame": 1, "events": [{"key": "Esc", "down": true}]}]})";
