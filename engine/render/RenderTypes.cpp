@@ -7,6 +7,7 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Font.h"
 #include "engine/render/FontReader.h"
+#include "engine/render/ImageEffectBase.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialReader.h"
 #include "engine/render/Mesh.h"
@@ -14,6 +15,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderEffectBase.h"
+#include "engine/render/ShaderReader.h"
 #include "engine/render/SheetReader.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/Sprite.h"
@@ -39,9 +42,12 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Font>();
     TypeRegistry::Register<TextMesh>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<ImageEffectBase>();
+    TypeRegistry::Register<ShaderEffectBase>();
     AssetDatabase::RegisterLoader("sheet", &SheetReader::Read);
     AssetDatabase::RegisterLoader("material", &MaterialReader::Read);
     AssetDatabase::RegisterLoader("font", &FontReader::Read);
+    AssetDatabase::RegisterLoader("shader", &ShaderReader::Read);
     BuiltinShaders::RegisterAll();
     DebugOverlay::Install();
 }
