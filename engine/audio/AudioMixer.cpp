@@ -205,6 +205,10 @@ void AudioMixer::Advance(Work& work, float* out, int32_t frames, float master) n
         p.delayLeft -= waited;
         f = static_cast<int32_t>(waited);
     }
+    // A loop moved to its very end (a seek or start at the length) goes on from its start.
+    if (loop && p.position >= length) {
+        p.position = std::fmod(p.position, length);
+    }
     const auto finished = [&] {
         return (p.fadeTotal > 0 && p.fadeDone >= p.fadeTotal) || (!loop && p.position >= length);
     };

@@ -52,6 +52,18 @@ TEST(AudioMixer, AFadeOutRampsToSilenceThenEndsTheVoice) {
     EXPECT_TRUE(mixer.GetProgress(voice).ended);
 }
 
+TEST(AudioMixer, ALoopMovedToItsEndGoesOnFromItsStart) {
+    AudioMixer mixer;
+    AudioMixer::VoiceSettings settings{Clip(48000, {0.25f, 0.5f, 0.75f})};
+    settings.loop = true;
+    const AudioMixer::VoiceId seeked = mixer.Start(settings);
+    mixer.Seek(seeked, 1e9);
+    EXPECT_EQ(Left(mixer, 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 0.25f}));
+    mixer.Remove(seeked);
+    mixer.Start(settings, 0, 3.0);
+    EXPECT_EQ(Left(mixer, 2), (std::vector<float>{0.25f, 0.5f}));
+}
+
 TEST(AudioMixer, PausedVoicesHoldAndTheOutputIsClamped) {
     AudioMixer mixer;
     AudioMixer::VoiceSettings loud{Clip(48000, std::vector<float>(10, 0.9f))};
