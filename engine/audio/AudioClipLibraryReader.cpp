@@ -1,7 +1,8 @@
 // Reading clip libraries: every entry is decoded or generated first, the objects made only at the end.
 #include "engine/audio/AudioClipLibraryReader.h"
 
-#include <exception>
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -35,7 +36,10 @@ double ReadInRange(const ContentDocument& document, const Json& value, const std
     return number;
 }
 
-AudioClipData ReadTone(const ContentDocument& document, const Json& json, const std::string& pointer) {
+// `toneFrames` counts the frames of the library's tones so far: generated samples live in memory whole,
+// so one library's tones are capped together.
+AudioClipData ReadTone(const ContentDocument& document, const Json& json, const std::string& pointer,
+                       int64_t& toneFrames) {
     document.RequireObject(json, pointer, "a tone");
     document.CheckKeys(json, pointer, {"hz", "seconds", "wave", "volume"});
     document.RequireKey(json, pointer, "hz");
@@ -57,6 +61,10 @@ AudioClipData ReadTone(const ContentDocument& document, const Json& json, const 
     if (json.contains("volume")) {
         tone.volume = static_cast<float>(ReadInRange(
             document, json["volume"], JsonPointerChild(pointer, "volume"), 0.0, 1.0, false, "[0, 1]"));
+    }
+    toneFrames += std::llround(tone.seconds * ToneGenerator::kFrequency);
+    if (toneFrames > static_cast<int64_t>(ToneGenerator::kMaxSeconds * ToneGenerator::kFrequency)) {
+        document.Fail(pointer, "the tones of one library last at most 600 seconds together");
     }
     return ToneGenerator::Generate(tone);
 }
@@ -92,6 +100,7 @@ LoadedAsset AudioClipLibraryReader::Read(const ContentDocument& document, const 
     const Json& clips = root["clips"];
     std::vector<std::pair<std::string, AudioClipData>> made;
     std::set<std::string> names;
+    int64_t toneFrames = 0;
     for (size_t i = 0; i < clips.size(); ++i) {
         const std::string pointer = JsonPointerChild("/clips", i);
         const Json& json = clips[i];
@@ -105,10 +114,10 @@ LoadedAsset AudioClipLibraryReader::Read(const ContentDocument& document, const 
         if (json.contains("file") == json.contains("tone")) {
             document.Fail(pointer, "a clip has either a \"file\" or a \"tone\"");
         }
-        made.emplace_back(name,
-                          json.contains("tone")
-                              ? ReadTone(document, json["tone"], JsonPointerChild(pointer, "tone"))
-                              : ReadWav(document, json["file"], JsonPointerChild(pointer, "file"), path));
+        made.emplace_back(
+            name, json.contains("tone")
+                      ? ReadTone(document, json["tone"], JsonPointerChild(pointer, "tone"), toneFrames)
+                      : ReadWav(document, json["file"], JsonPointerChild(pointer, "file"), path));
     }
     LoadedAsset asset;
     const Ref<AudioClipLibrary> library = NewObject<AudioClipLibrary>();

@@ -25,6 +25,31 @@ struct WavBuffer {
     }
 };
 
+uint32_t ReadU32(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// SDL sizes its buffers from the chunk headers before reading them, so every chunk must fit in the bytes
+// there are before SDL sees the file.
+void CheckChunks(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        throw FormatError("WavDecoder::Decode: not a RIFF WAVE file");
+    }
+    size_t at = 12;
+    while (bytes.size() - at >= 8) {
+        const uint64_t length = ReadU32(bytes, at + 4);
+        if (length > bytes.size() - at - 8) {
+            throw FormatError("WavDecoder::Decode: a chunk is longer than the bytes left in the file");
+        }
+        at += 8 + static_cast<size_t>(length) + static_cast<size_t>(length & 1u);
+        if (at > bytes.size()) {
+            at = bytes.size();
+        }
+    }
+}
+
 }  // namespace
 
 AudioClipData WavDecoder::Decode(std::span<const uint8_t> bytes) {
@@ -34,6 +59,7 @@ AudioClipData WavDecoder::Decode(std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
         throw FormatError("WavDecoder::Decode: the file is empty");
     }
+    CheckChunks(bytes);
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) {
         throw FormatError(std::string("WavDecoder::Decode: ") + SDL_GetError());

@@ -15,7 +15,8 @@ public:
 
     /// Decodes a whole WAV file (any format SDL reads: PCM 8-32 bit, float, ADPCM, a-law, mu-law) into
     /// float frames at the file's own frequency; more than two channels are mixed down to two. Raises
-    /// `FormatError` with the reason for bytes that are not such a file, hold no frames or are too large.
+    /// `FormatError` with the reason for bytes that are not such a file, hold no frames, are too large or
+    /// have a chunk longer than the bytes left (nothing is allocated from such a length).
     static AudioClipData Decode(std::span<const uint8_t> bytes);
 };
 

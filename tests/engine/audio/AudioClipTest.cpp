@@ -91,8 +91,18 @@ TEST(WavDecoder, BytesThatAreNoWavFileWithFramesAreRefused) {
     badMagic[0] = 'X';
     std::vector<uint8_t> noFrames = MakeWav(1, 8000, 16, {});
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + 20);
+    std::vector<uint8_t> hugeData = good;
+    hugeData[40] = 0xF9;  // the data chunk claims almost 4 GiB
+    hugeData[41] = hugeData[42] = hugeData[43] = 0xFF;
+    const std::vector<uint8_t> noFormat = {'R', 'I', 'F', 'F', 12,  0,   0, 0, 'W', 'A',
+                                           'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0,   0};
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
-        {"empty", {}}, {"wrong magic", badMagic}, {"truncated header", truncated}, {"no frames", noFrames}};
+        {"empty", {}},
+        {"wrong magic", badMagic},
+        {"truncated header", truncated},
+        {"no frames", noFrames},
+        {"a chunk longer than the file", hugeData},
+        {"no format chunk", noFormat}};
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         EXPECT_THROW(WavDecoder::Decode(bytes), FormatError);
@@ -167,7 +177,7 @@ TEST_F(AudioClipLibraryTest, EveryFaultNamesItsPlace) {
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "file": "x.wav", "tone": {"hz": 1, "seconds": 1}}]})",
          "/clips/0: a clip has either a \"file\" or a \"tone\""},
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "file": "noise.wav"}]})",
-         "/clips/0/file: 'audio/noise.wav': WavDecoder::Decode: not a WAV file"},
+         "/clips/0/file: 'audio/noise.wav': WavDecoder::Decode: not a RIFF WAVE file"},
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "file": "../up.wav"}]})",
          "/clips/0/file: '../up.wav' is not a file name beside the library"},
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "tone": {"hz": 1, "seconds": 1, "wave": "noise"}}]})",
@@ -180,6 +190,9 @@ TEST_F(AudioClipLibraryTest, EveryFaultNamesItsPlace) {
          "/clips/0/tone/volume: 2 is outside [0, 1]"},
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "tone": {"seconds": 1}}]})",
          "/clips/0/tone: "},
+        {R"({"format": "audioclips/1", "clips": [{"name": "a", "tone": {"hz": 1, "seconds": 400}},
+            {"name": "b", "tone": {"hz": 1, "seconds": 300}}]})",
+         "/clips/1/tone: the tones of one library last at most 600 seconds together"},
         {R"({"format": "audioclips/1", "clips": [{"name": "a", "tone": {"hz": 1, "seconds": 1}, "pan": 1}]})",
          "/clips/0/pan: unknown key 'pan'"},
     };
