@@ -1,0 +1,1 @@
+add_fuzz_target(audio_content platform_soundkit engine_audio)
