@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/VirtualAudioOutput.h"
+#include "engine/base/File.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/AssetDatabase.h"
 #include "tests/engine/audio/AudioKit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace engine {
@@ -233,6 +238,27 @@ TEST_F(AudioSourceTest, TheNullBackEndRecordsTheCallsAndStillEndsClips) {
                                         "AudioSource.PlayDelayed 0.25 'half' on 'Speaker' volume 0.5 pitch 1",
                                         "AudioSource.Play 'half' on 'Speaker' volume 0.5 pitch 1",
                                         "AudioSource.Stop 'half' on 'Speaker' volume 0.5 pitch 1"}));
+}
+
+TEST_F(AudioSourceTest, ASourceWrittenInAPrefabPlaysItsLibraryClipOnAwake) {
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder / "audio");
+    std::filesystem::create_directories(folder / "prefabs");
+    File::WriteAllText(folder / "audio/clips.json", R"({"format": "audioclips/1", "clips": [
+        {"name": "beep", "tone": {"hz": 480, "seconds": 0.2, "wave": "square", "volume": 0.5}}]})");
+    File::WriteAllText(folder / "prefabs/speaker.prefab.json", R"({"format": "prefab/1", "root": {
+        "id": 1, "name": "Speaker", "components": [{"type": "AudioSource", "fields": {
+            "clip": {"asset": "audio/clips.json", "name": "beep"}, "volume": 0.5, "loop": true}}]}})");
+    AssetDatabase::set_contentRoot(folder.get_Path());
+    const Ref<GameObject> prefab = AssetDatabase::Load<GameObject>("prefabs/speaker.prefab.json");
+    ASSERT_TRUE(prefab);
+    const Ref<GameObject> speaker = Object::Instantiate(prefab);
+    const Ref<AudioSource> source = speaker->GetComponent<AudioSource>();
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->get_isPlaying());
+    EXPECT_EQ(Frames(source, 4), (std::vector<std::string>(4, "0.250 playing")));
+    EXPECT_FALSE(prefab->GetComponent<AudioSource>()->get_isPlaying());
+    AssetDatabase::Reset();
 }
 
 }  // namespace
