@@ -180,6 +180,11 @@ int WindowHost::Run(const AppOptions& options) {
             }
             fallBack = true;
         } else {
+            // CI opens windows on virtual displays of shared machines: the device stays silent there.
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && *ci != '\0') {
+                engine::AudioSystem::set_masterVolume(0.0f);
+            }
             engine::AudioSystem::UseDeviceOutput();
             // Device input unless a script was given; it closes its controllers before SDL quits.
             std::shared_ptr<engine::SdlInputSource> input;

@@ -16,8 +16,9 @@ public:
     /// input script was given); the game's resolution requests resize the window; each frame presents the
     /// back buffer (through a streaming texture, stretched to the window) and is paced to
     /// `Application.targetFrameRate` (60 when unset). Frames count the measured time, or `options.dt` when
-    /// given. Returns the exit code as `HeadlessHost::Run` does; when no window can be opened it warns and
-    /// runs headless.
+    /// given. Sound plays on the default audio device (muted when the CI variable is set; the virtual
+    /// output when none opens). Returns the exit code as `HeadlessHost::Run` does; when no window can be
+    /// opened it warns and runs headless.
     static int Run(const AppOptions& options);
 };
 
