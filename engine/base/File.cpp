@@ -1,7 +1,9 @@
 // File access on POSIX calls: every failure becomes FileNotFoundError or IOError with the path.
 #include "engine/base/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string_view>
 
 #include "engine/base/Exception.h"
 #include "engine/base/Path.h"
@@ -55,6 +58,67 @@ std::string TemporaryName(const std::string& path) {
         ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + ToHex(salt);
     const std::string folder = Path::GetDirectoryName(path);
     return Path::Combine(folder, "." + Path::GetFileName(path) + suffix);
+}
+
+// Splits a temporary name ".<target>.tmp-<pid>-<n>-<8 hex>" into its target and its writer's pid.
+bool ParseTemporaryName(std::string_view name, std::string_view& target, pid_t& writer) {
+    constexpr std::string_view kMarker = ".tmp-";
+    constexpr size_t kSaltDigits = 8;
+    if (name.size() < 2 || name.front() != '.') {
+        return false;
+    }
+    const size_t marker = name.rfind(kMarker);
+    if (marker == std::string_view::npos || marker < 2) {
+        return false;
+    }
+    std::string_view rest = name.substr(marker + kMarker.size());
+    const auto digits = [&](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const size_t first = rest.find('-');
+    const size_t second = first == std::string_view::npos ? first : rest.find('-', first + 1);
+    if (second == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view pid = rest.substr(0, first);
+    const std::string_view count = rest.substr(first + 1, second - first - 1);
+    const std::string_view salt = rest.substr(second + 1);
+    if (!digits(pid) || pid.size() > 9 || !digits(count) || salt.size() != kSaltDigits ||
+        salt.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+        return false;
+    }
+    writer = 0;
+    for (char c : pid) {
+        writer = writer * 10 + (c - '0');
+    }
+    target = name.substr(1, marker - 1);
+    return writer > 0;
+}
+
+bool ProcessRuns(pid_t pid) {
+    // EPERM: it runs under another user.
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Removes the stale temporaries in `folder` of `target`, or of every target when it is null.
+void RemoveStale(const std::string& folder, const std::string* target) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view of;
+        pid_t writer = 0;
+        if (ParseTemporaryName(entry->d_name, of, writer) && (target == nullptr || of == *target) &&
+            !ProcessRuns(writer)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        ::unlink(Path::Combine(folder, name).c_str());
+    }
 }
 
 void SyncFolder(const std::string& path) {
@@ -160,10 +224,22 @@ std::unique_ptr<FileStream> File::Open(const std::string& path, FileMode mode) {
     return std::make_unique<FileStream>(path, mode);
 }
 
+void File::RemoveStaleTemporaries(const std::string& path) {
+    const std::string name = Path::GetFileName(path);
+    if (!name.empty()) {
+        RemoveStale(Path::GetDirectoryName(path), &name);
+    }
+}
+
+void File::RemoveStaleTemporariesIn(const std::string& folder) {
+    RemoveStale(folder, nullptr);
+}
+
 void File::WriteAtomic(const std::string& path, std::span<const uint8_t> bytes, uint32_t permissions) {
     if (path.empty() || path.back() == '/') {
         throw ArgumentError("File::WriteAtomic: \"" + path + "\" names no file");
     }
+    RemoveStaleTemporaries(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {

@@ -43,11 +43,19 @@ public:
     static std::unique_ptr<FileStream> Open(const std::string& path, FileMode mode);
 
     /// Replaces `path` so that a crash leaves either the old or the new content: the bytes go to a new
-    /// temporary file in the same folder, which is synced, renamed over `path`, and the folder synced.
+    /// temporary file in the same folder (".<name>.tmp-<process id>-<n>-<8 hex digits>"), which is
+    /// synced, renamed over `path`, and the folder synced.
     /// `permissions` (less the umask) apply to the new file. On failure the temporary file is removed,
     /// the old file is untouched and `IOError` is raised (a missing folder included).
     static void WriteAtomic(const std::string& path, std::span<const uint8_t> bytes,
                             uint32_t permissions = 0666);
+
+    /// Removes the temporary files `WriteAtomic` left beside `path` in processes that no longer run
+    /// (killed in the middle of a write); those of running processes stay. Failures are ignored.
+    /// `WriteAtomic` does this itself; stores call it when they open.
+    static void RemoveStaleTemporaries(const std::string& path);
+    /// The same for every target in `folder` (a store of many files).
+    static void RemoveStaleTemporariesIn(const std::string& folder);
 
     /// Test hook called with the temporary file's path after it is written and synced and before the
     /// rename; an exception thrown by it removes the temporary file and propagates, leaving the old

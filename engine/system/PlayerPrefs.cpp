@@ -104,6 +104,7 @@ void Load(Store& store, const std::string& folder) {
     store.folder = folder;
     store.entries.clear();
     const std::string path = FilePath(folder);
+    File::RemoveStaleTemporaries(path);
     if (!File::Exists(path)) {
         return;
     }

@@ -189,7 +189,8 @@ public:
     std::string SaveToBase64() const;
     /// Reads one node from `stream`, which is closed afterwards, also on failure.
     static JsonNodePtr LoadFromStream(engine::Stream& stream);
-    /// Reads one node from the file at `path`; `FileNotFoundError` when it is missing.
+    /// Reads one node from the file at `path`; `FileNotFoundError` when it is missing. First removes the
+    /// temporary files that savers killed mid-save left beside it.
     static JsonNodePtr LoadFromFile(const std::string& path);
     /// Reads one node from Base64 text; `FormatError` when the text is not Base64.
     static JsonNodePtr LoadFromBase64(std::string_view text);

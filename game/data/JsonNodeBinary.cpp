@@ -183,6 +183,7 @@ JsonNodePtr JsonNode::LoadFromStream(engine::Stream& stream) {
 }
 
 JsonNodePtr JsonNode::LoadFromFile(const std::string& path) {
+    engine::File::RemoveStaleTemporaries(path);
     engine::FileStream file(path, engine::FileMode::Read);
     return LoadFromStream(file);
 }

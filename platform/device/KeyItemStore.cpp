@@ -83,13 +83,23 @@ std::optional<std::string> FileKeyItemStore::ReadLocked(const std::string& path)
     }
 }
 
+void FileKeyItemStore::SweepLocked() {
+    // Temporaries of a writer killed mid-write hold item text; they go when the store is first used.
+    if (!swept && !folder.empty()) {
+        swept = true;
+        engine::File::RemoveStaleTemporariesIn(folder);
+    }
+}
+
 std::optional<std::string> FileKeyItemStore::Read(const std::string& name) {
     std::lock_guard<std::mutex> hold(mutex);
+    SweepLocked();
     return ReadLocked(PathOf(name));
 }
 
 bool FileKeyItemStore::Write(const std::string& name, const std::string& value) {
     std::lock_guard<std::mutex> hold(mutex);
+    SweepLocked();
     const std::string path = PathOf(name);
     if (path.empty() || value.size() > MaxItemBytes) {
         return false;

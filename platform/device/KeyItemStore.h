@@ -28,7 +28,8 @@ public:
 
 /// One file per item in a folder of mode 0700, each file of mode 0600 and replaced atomically (temporary
 /// file, fsync, rename, folder fsync). File names are the item names with every byte outside
-/// [A-Za-z0-9_-] written as %XX, so no name can leave the folder.
+/// [A-Za-z0-9_-] written as %XX, so no name can leave the folder. The first read or write removes the
+/// temporaries that writers killed mid-write left in the folder.
 class FileKeyItemStore : public KeyItemStore {
 public:
     /// Largest item text read back, in bytes; a larger file reads as missing, as does one that is not a
@@ -49,9 +50,11 @@ public:
 
 private:
     std::optional<std::string> ReadLocked(const std::string& path) const;
+    void SweepLocked();
 
     std::mutex mutex;
     std::string folder;
+    bool swept = false;
 };
 
 /// Test double: items in memory, counting the writes that reached the store.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Directory.h"
 #include "engine/base/Exception.h"
@@ -154,6 +156,54 @@ TEST(File, AtomicWriteFailingBeforeTheRenameKeepsTheOldFile) {
     File::SetBeforeRenameHook({});
     File::WriteAllText(path, "new save");
     EXPECT_EQ(File::ReadAllText(path), "new save");
+}
+
+// A process id that no longer runs: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(File, TemporariesOfWritersThatNoLongerRunAreRemovedOnTheNextWrite) {
+    test::TempFolder folder;
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".slot.sav.tmp-" + dead + "-0-0a1b2c3d",
+                                            ".slot.sav.tmp-" + dead + "-17-DEADBEEF"};
+    const std::vector<std::string> kept = {
+        ".slot.sav.tmp-" + alive + "-0-0a1b2c3d",  // a writer still running
+        ".slot.sav.tmp-" + self + "-3-0a1b2c3d",   // this process's own
+        ".other.sav.tmp-" + dead + "-0-0a1b2c3d",  // another target's
+        ".slot.sav.tmp-" + dead + "-0-0a1b2c",     // not the temporary pattern
+        "slot.sav.tmp-" + dead + "-0-0a1b2c3d",    // no leading dot
+        ".slot.sav.tmp-x" + dead + "-0-0a1b2c3d",
+    };
+    for (const std::string& name : stale) {
+        File::WriteAllText(folder / name, "secret item text");
+    }
+    for (const std::string& name : kept) {
+        File::WriteAllText(folder / name, "x");
+    }
+    File::WriteAllText(folder / "slot.sav", "saved");
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(File::Exists(folder / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(File::Exists(folder / name)) << name;
+    }
+
+    File::WriteAllText(folder / ".other.sav.tmp-" + dead + "-1-0a1b2c3d", "x");
+    File::RemoveStaleTemporaries(folder / "other.sav");
+    EXPECT_FALSE(File::Exists(folder / ".other.sav.tmp-" + dead + "-0-0a1b2c3d"));
+    File::WriteAllText(folder / ".third.tmp-" + dead + "-1-0a1b2c3d", "x");
+    File::RemoveStaleTemporariesIn(folder.get_Path());
+    EXPECT_FALSE(File::Exists(folder / ".third.tmp-" + dead + "-1-0a1b2c3d"));
+    EXPECT_TRUE(File::Exists(folder / kept[0]));
 }
 
 TEST(File, DeleteIsSilentForMissingFiles) {

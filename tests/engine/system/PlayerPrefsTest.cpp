@@ -18,6 +18,7 @@
 #include "engine/base/File.h"
 #include "engine/base/LogType.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "tests/support/KillDuringSave.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PipeUnblocker.h"
 #include "tests/support/TempFolder.h"
@@ -219,6 +220,26 @@ TEST_F(PlayerPrefsTest, AStoreThatIsNotARegularFileOpensEmptyAtOnceAndIsKeptAsid
         PlayerPrefs::DeleteAll();
         std::filesystem::remove(StoreFile());
     }
+}
+
+TEST_F(PlayerPrefsTest, AKillDuringASaveLeavesAWholeStoreAndReopeningLeavesNoTemporary) {
+    PlayerPrefs::SetString("slot", test::SavePayload(0));
+    int32_t notWhole = 0;
+    int32_t temporariesAfterReopen = 0;
+    const test::KillRun run = test::KillWhileSaving(
+        [](uint64_t generation) { PlayerPrefs::SetString("slot", test::SavePayload(generation)); },
+        [&] {
+            test::LogCapture log;  // an unreadable store would be put aside with a warning
+            PlayerPrefs::Open(folder.string());
+            notWhole +=
+                test::IsSavePayload(PlayerPrefs::GetString("slot")) && log.get_Entries().empty() ? 0 : 1;
+            temporariesAfterReopen += test::CountTemporaries(folder.string());
+        });
+    EXPECT_EQ(run.failedChildren, 0);
+    EXPECT_GT(run.kills, 0);
+    EXPECT_EQ(notWhole, 0);
+    EXPECT_EQ(temporariesAfterReopen, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json.bad"));
 }
 
 TEST_F(PlayerPrefsTest, AnEmptyOrMissingFileOpensEmpty) {

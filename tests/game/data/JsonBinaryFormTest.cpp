@@ -17,6 +17,7 @@
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
 #include "tests/support/InEveryLocale.h"
+#include "tests/support/KillDuringSave.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestBytes.h"
 
@@ -266,6 +267,32 @@ TEST_F(JsonBinaryFileTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_THROW(JsonNode::Parse(R"(["new"])")->SaveToFile(path), engine::IOError);
     engine::File::SetBeforeRenameHook(previous);
     EXPECT_EQ(JsonNode::LoadFromFile(path)->ToString(), R"(["old"])");
+}
+
+TEST_F(JsonBinaryFileTest, AKillDuringASaveLeavesAWholeFileAndReopeningLeavesNoTemporary) {
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "slot.bin").string();
+    const auto saveGeneration = [path](uint64_t generation) {
+        auto root = JsonObject::New();
+        root->Add("save", JsonText::New(engine::test::SavePayload(generation)));
+        root->SaveToFile(path);
+    };
+    saveGeneration(0);
+    int32_t notWhole = 0;
+    int32_t temporariesAfterReopen = 0;
+    const engine::test::KillRun run = engine::test::KillWhileSaving(saveGeneration, [&] {
+        try {
+            const JsonNodePtr loaded = JsonNode::LoadFromFile(path);
+            notWhole += engine::test::IsSavePayload(loaded->Get("save")->get_Value()) ? 0 : 1;
+        } catch (const engine::Exception&) {
+            ++notWhole;
+        }
+        temporariesAfterReopen += engine::test::CountTemporaries(folder.string());
+    });
+    EXPECT_EQ(run.failedChildren, 0);
+    EXPECT_GT(run.kills, 0);
+    EXPECT_EQ(notWhole, 0);
+    EXPECT_EQ(temporariesAfterReopen, 0);
 }
 
 TEST_F(JsonBinaryFileTest, LoadingAMissingOrBadFile) {

@@ -11,6 +11,7 @@
 #include "engine/base/Exception.h"
 #include "engine/system/PlayerPrefs.h"
 #include "game/data/StringCipher.h"
+#include "tests/support/KillDuringSave.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,6 +37,25 @@ TEST_F(SecurePrefsTest, AKeyNeverStored) {
     EXPECT_FALSE(SecurePrefs::HasKey("volume"));
     EXPECT_EQ(SecurePrefs::GetString("volume", "pw"), "");
     EXPECT_EQ(SecurePrefs::GetString("volume", "0.8", "pw"), "0.8");
+}
+
+TEST_F(SecurePrefsTest, AKillDuringASaveLeavesAWholeValueAndReopeningLeavesNoTemporary) {
+    SecurePrefs::SetString("slot", engine::test::SavePayload(0), "pw");
+    int32_t notWhole = 0;
+    int32_t temporariesAfterReopen = 0;
+    const engine::test::KillRun run = engine::test::KillWhileSaving(
+        [](uint64_t generation) {
+            SecurePrefs::SetString("slot", engine::test::SavePayload(generation), "pw");
+        },
+        [&] {
+            engine::PlayerPrefs::Open(folder.string());
+            notWhole += engine::test::IsSavePayload(SecurePrefs::GetString("slot", "pw")) ? 0 : 1;
+            temporariesAfterReopen += engine::test::CountTemporaries(folder.string());
+        });
+    EXPECT_EQ(run.failedChildren, 0);
+    EXPECT_GT(run.kills, 0);
+    EXPECT_EQ(notWhole, 0);
+    EXPECT_EQ(temporariesAfterReopen, 0);
 }
 
 TEST_F(SecurePrefsTest, StoredUnderTheMd5HexOfTheNameWithAnEncryptedValue) {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
+#include "tests/support/KillDuringSave.h"
 #include "tests/support/PipeUnblocker.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -104,6 +106,29 @@ TEST_F(FileKeyItemStoreTest, AnItemThatIsNotARegularFileReadsAsMissingAtOnceAndA
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store.PathOf(name))));
         EXPECT_EQ(store.Read(name), "value");
     }
+}
+
+TEST_F(FileKeyItemStoreTest, AKillDuringAWriteLeavesAWholeItemAndReopeningLeavesNoTemporary) {
+    const std::string folder = root + "/keychain";
+    FileKeyItemStore store(folder);
+    ASSERT_TRUE(store.Write("app/slot", engine::test::SavePayload(0)));
+    int32_t notWhole = 0;
+    int32_t temporariesAfterReopen = 0;
+    const engine::test::KillRun run = engine::test::KillWhileSaving(
+        [&](uint64_t generation) {
+            if (!store.Write("app/slot", engine::test::SavePayload(generation))) {
+                throw std::runtime_error("write failed");
+            }
+        },
+        [&] {
+            FileKeyItemStore reopened(folder);
+            notWhole += engine::test::IsSavePayload(reopened.Read("app/slot").value_or("")) ? 0 : 1;
+            temporariesAfterReopen += engine::test::CountTemporaries(folder);
+        });
+    EXPECT_EQ(run.failedChildren, 0);
+    EXPECT_GT(run.kills, 0);
+    EXPECT_EQ(notWhole, 0);
+    EXPECT_EQ(temporariesAfterReopen, 0);
 }
 
 TEST(FileKeyItemStore, DefaultFolderIsInTheUsersDataFolder) {
