@@ -10,12 +10,15 @@ namespace engine {
 /// Process-wide named values, kept in `prefs.json` of a folder (the persistent-data folder unless
 /// `Open` chose another). Every set or delete rewrites the whole file atomically, so `Save` has nothing
 /// left to do. A missing or empty file opens an empty store; an unreadable one opens empty too, is kept
-/// aside as `prefs.json.bad` and logs one warning. Each name holds one value of one type; a getter of
-/// another type gives its default. Main thread only.
+/// aside as `prefs.json.bad` (a later one as `prefs.json.bad.2`, and so on up to `kKeptBadStores`, the
+/// newest then replacing the last) and logs one warning. Each name holds one value of one type; a
+/// getter of another type gives its default. Main thread only.
 class PlayerPrefs {
 public:
     /// The file name of the store inside its folder.
     static constexpr std::string_view kFileName = "prefs.json";
+    /// How many unreadable stores are kept aside.
+    static constexpr int32_t kKeptBadStores = 10;
 
     /// Opens the store in `folder`, replacing the one in use (and reading what an earlier store there
     /// wrote). Without a call, the first use opens the persistent-data folder.

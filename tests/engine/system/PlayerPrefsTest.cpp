@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -190,6 +191,29 @@ TEST_F(PlayerPrefsTest, UnreadableStoresOpenEmptyAndAreKeptAside) {
         EXPECT_EQ(log.get_Entries().size(), 1u) << "logged once";
         PlayerPrefs::DeleteAll();
     }
+}
+
+TEST_F(PlayerPrefsTest, EachUnreadableStoreIsKeptAsideUnderItsOwnNumberUpToTheLimit) {
+    const auto aside = [&](int32_t number) {
+        return folder / ("prefs.json.bad" + (number == 1 ? std::string() : "." + std::to_string(number)));
+    };
+    const int32_t limit = PlayerPrefs::kKeptBadStores;
+    for (int32_t store = 1; store <= limit + 2; ++store) {
+        const std::string text = "garbage " + std::to_string(store);
+        WriteFile(StoreFile(), text);
+        test::LogCapture log;
+        PlayerPrefs::Open(folder.string());
+        const std::vector<LogEntry> entries = log.get_Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        const int32_t keptAs = std::min(store, limit);
+        EXPECT_NE(entries[0].condition.find("kept as \"" + aside(keptAs).string() + "\""), std::string::npos)
+            << entries[0].condition;
+        EXPECT_EQ(ReadFile(aside(keptAs)), text);
+    }
+    for (int32_t number = 1; number < limit; ++number) {
+        EXPECT_EQ(ReadFile(aside(number)), "garbage " + std::to_string(number)) << "the earlier ones stay";
+    }
+    EXPECT_FALSE(std::filesystem::exists(aside(limit + 1)));
 }
 
 TEST_F(PlayerPrefsTest, AStoreThatIsNotARegularFileOpensEmptyAtOnceAndIsKeptAside) {
