@@ -13,6 +13,7 @@
 #include "engine/scene/SceneTypes.h"
 #include "game/characters/CharacterTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/data/DataTypes.h"
 #include "game/input/InputTypes.h"
 #include "game/levels/LevelTypes.h"
 #include "game/objects/LevelObjectTypes.h"
@@ -31,6 +32,7 @@ void RegisterModuleTypes() {
     engine::RegisterAudioTypes();
     soundkit::RegisterSoundkitTypes();
     RegisterCoreTypes();
+    RegisterDataTypes();
     RegisterLevelTypes();
     RegisterInputTypes();
     RegisterLevelObjectTypes();

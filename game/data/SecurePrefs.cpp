@@ -1,15 +1,14 @@
 // Hashed keys and encrypted values over the engine's preference store.
 #include "game/data/SecurePrefs.h"
 
-#include "engine/base/Md5.h"
-#include "engine/base/Text.h"
 #include "engine/system/PlayerPrefs.h"
+#include "game/core/CommonUtils.h"
 #include "game/data/StringCipher.h"
 
 namespace game {
 
 std::string SecurePrefs::StoredKey(std::string_view key) {
-    return engine::ToHex(engine::Md5::Hash(key));
+    return CommonUtils::Md5Hex(key);
 }
 
 void SecurePrefs::SetString(std::string_view key, std::string_view value, std::string_view password) {
