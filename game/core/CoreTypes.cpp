@@ -2,8 +2,11 @@
 #include "game/core/CoreTypes.h"
 
 #include "engine/object/TypeRegistry.h"
+#include "game/core/CoroutineTest.h"
 #include "game/core/GameRoot.h"
+#include "game/core/GeometryMath.h"
 #include "game/core/ResolutionWatcher.h"
+#include "game/core/ScreenGrabber.h"
 #include "game/core/SlowMotionController.h"
 #include "game/core/SpawnRegistry.h"
 #include "game/core/SpawnTag.h"
@@ -19,6 +22,9 @@ void RegisterCoreTypes() {
     engine::TypeRegistry::Register<SpawnRegistry>();
     engine::TypeRegistry::Register<SpawnTag>();
     engine::TypeRegistry::Register<DefeatBlocker>();
+    engine::TypeRegistry::Register<ScreenGrabber>();
+    engine::TypeRegistry::Register<GeometryMath>();
+    engine::TypeRegistry::Register<CoroutineTest>();
 }
 
 }  // namespace game
