@@ -2,8 +2,10 @@
 #include "game/core/GeometryMath.h"
 
 #include "engine/base/StaticsRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/object/Object.h"
+#include "engine/render/Camera.h"
 
 namespace game {
 
@@ -277,6 +279,20 @@ void GeometryMath::MoveWithParent(Quaternion& rotation, Vector3& position,
     scratch.parent->set_rotation(parentRotationNow);
     rotation = scratch.child->get_rotation();
     position = scratch.child->get_position();
+}
+
+float GeometryMath::PointerDistanceToSegment(const Vector3& e1, const Vector3& e2) {
+    const engine::Ref<engine::Camera> camera = engine::Camera::get_main();
+    const Vector3 s1 = camera->WorldToScreenPoint(e1);
+    const Vector3 s2 = camera->WorldToScreenPoint(e2);
+    const Vector3 pointer = engine::Input::get_mousePosition();
+    const Vector3 x = ProjectOntoSegment(s1, s2, pointer);
+    return (Vector3(x.x, x.y, 0.0f) - pointer).get_magnitude();
+}
+
+float GeometryMath::PointerDistanceToCircle(const Vector3& c, float r) {
+    const Vector3 centre = engine::Camera::get_main()->WorldToScreenPoint(c);
+    return (Vector3(centre.x, centre.y, 0.0f) - engine::Input::get_mousePosition()).get_magnitude() - r;
 }
 
 }  // namespace game

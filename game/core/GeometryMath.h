@@ -115,6 +115,12 @@ public:
                                const engine::Vector3& parentPositionStart,
                                const engine::Quaternion& childRotationStart,
                                const engine::Vector3& childPositionStart);
+
+    /// Pixels from the pointer to the main camera's screen image of the segment e1-e2 (world points).
+    /// Without a main camera raises `NullReferenceError` (as does the next one).
+    static float PointerDistanceToSegment(const engine::Vector3& e1, const engine::Vector3& e2);
+    /// Pixels from the pointer to the screen image of the world point c, minus the radius r.
+    static float PointerDistanceToCircle(const engine::Vector3& c, float r);
 };
 
 }  // namespace game

@@ -7,7 +7,11 @@
 #include <cmath>
 
 #include "engine/base/Exception.h"
+#include "engine/input/InputEvent.h"
+#include "engine/object/ProjectSettings.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/system/Screen.h"
 #include "tests/support/TestWorld.h"
 
 namespace game {
@@ -206,6 +210,27 @@ TEST_F(GeometryMathObjectTest, ScratchPairFollowsTheParentAndOutlivesSceneUnload
         ++hidden;
     }
     EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(GeometryMathObjectTest, PointerDistancesAreMeasuredOnTheMainCamerasScreen) {
+    EXPECT_THROW(GeometryMath::PointerDistanceToCircle(Vector3::zero, 1), engine::NullReferenceError);
+
+    // 64 x 36 pixels, 10 pixels per unit, the world origin at pixel (32, 18); the pointer at (32, 28).
+    engine::Screen::SetDrawingArea(64, 36, false);
+    engine::Ref<engine::GameObject> eye = engine::GameObject::Create("Camera");
+    eye->set_tag(engine::ProjectSettings::kMainCameraTag);
+    eye->get_transform()->set_position(Vector3(0, 0, -10));
+    engine::Ref<engine::Camera> camera = eye->AddComponent<engine::Camera>();
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(1.8f);
+    world().get_input().AddNext(engine::InputEvent::MouseMove(engine::Vector2(32, 28)));
+    world().RunFrame(0.02);
+
+    EXPECT_NEAR(GeometryMath::PointerDistanceToSegment(Vector3(-1, 0, 0), Vector3(1, 0, 0)), 10.0f, 1e-3f);
+    EXPECT_NEAR(GeometryMath::PointerDistanceToSegment(Vector3(1, 0, 0), Vector3(2, 0, 0)), 14.142136f,
+                1e-3f);
+    EXPECT_NEAR(GeometryMath::PointerDistanceToSegment(Vector3(-2, 1, 0), Vector3(-1, 1, 0)), 10.0f, 1e-3f);
+    EXPECT_NEAR(GeometryMath::PointerDistanceToCircle(Vector3(0, 0, 3), 4), 6.0f, 1e-3f);
 }
 
 }  // namespace
