@@ -194,6 +194,11 @@ public:
                                                        engine::Vector3& groundPoint);
     /// `position` with y on the ground found by `ProbeGround`, or unchanged.
     static engine::Vector3 SnapToGround(const engine::Vector3& position);
+    /// The box from the smallest minimum to the largest maximum of the bounds of every renderer under
+    /// `target` (inactive subtrees only with `includeInactive`). Without renderers it is empty: its
+    /// minimum lies above its maximum on every axis, so every overlap and visibility test fails.
+    static engine::Bounds GetRendererBounds(const engine::Ref<engine::GameObject>& target,
+                                            bool includeInactive);
     /// rotation x (point - pivot) + pivot.
     static engine::Vector3 RotatePointAroundPivot(const engine::Vector3& point, const engine::Vector3& pivot,
                                                   const engine::Quaternion& rotation) noexcept;

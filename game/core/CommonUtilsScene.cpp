@@ -4,10 +4,12 @@
 #include <array>
 #include <limits>
 
+#include "engine/math/Mathf.h"
 #include "engine/object/ProjectSettings.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/RaycastHit2D.h"
+#include "engine/render/Renderer.h"
 
 namespace game {
 
@@ -36,6 +38,34 @@ engine::Vector3 CommonUtils::SnapToGround(const engine::Vector3& position) {
     engine::Vector3 ground;
     ProbeGround(position, false, ground);
     return ground;
+}
+
+engine::Bounds CommonUtils::GetRendererBounds(const engine::Ref<engine::GameObject>& target,
+                                              bool includeInactive) {
+    constexpr float kLargest = 3.4028235e38f;
+    engine::Vector3 max(-kLargest, -kLargest, -kLargest);
+    engine::Vector3 min(kLargest, kLargest, kLargest);
+    const std::vector<engine::Ref<engine::Renderer>> renderers =
+        GetComponentsInChildrenList<engine::Renderer>(target, includeInactive);
+    engine::Bounds box;
+    if (renderers.empty()) {
+        // The start values as they are: centre 0, extents -3.4028235e38 (the corners' difference would
+        // overflow to infinity and the corners read back as NaN).
+        box.set_center(min * 0.5f + max * 0.5f);
+        box.set_extents(max * 0.5f - min * 0.5f);
+        return box;
+    }
+    for (const engine::Ref<engine::Renderer>& renderer : renderers) {
+        const engine::Bounds bounds = renderer->get_bounds();
+        const engine::Vector3 lo = bounds.get_min();
+        const engine::Vector3 hi = bounds.get_max();
+        max = engine::Vector3(engine::Mathf::Max(max.x, hi.x), engine::Mathf::Max(max.y, hi.y),
+                              engine::Mathf::Max(max.z, hi.z));
+        min = engine::Vector3(engine::Mathf::Min(min.x, lo.x), engine::Mathf::Min(min.y, lo.y),
+                              engine::Mathf::Min(min.z, lo.z));
+    }
+    box.SetMinMax(min, max);
+    return box;
 }
 
 engine::Vector3 CommonUtils::RotatePointAroundPivot(const engine::Vector3& point,

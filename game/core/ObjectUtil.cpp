@@ -10,6 +10,7 @@
 #include "engine/object/Scene.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "game/characters/Character.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/GameRoot.h"
@@ -19,6 +20,7 @@
 #include "game/levels/LevelPreviewCamera.h"
 #include "game/levels/LevelPreviewManager.h"
 #include "game/objects/BallisticBody.h"
+#include "game/objects/CameraController.h"
 
 namespace game {
 
@@ -82,6 +84,43 @@ std::string ObjectUtil::ObjectKey(const engine::Ref<engine::Component>& componen
         "{0}|{1}|{2}|{3}|{4}|{5}|{6}|{7}", object->get_name(), component->GetType().get_fullName(),
         engine::NumberText::Format(SiblingIndex(object)), CommonUtils::FormatPosition(position.x),
         CommonUtils::FormatPosition(position.y), tick, 0, componentIndex);
+}
+
+engine::Ref<engine::Camera> ObjectUtil::GetCameraFor(const engine::Ref<engine::GameObject>& target) {
+    const engine::Ref<LevelPreviewCamera> preview = target->GetComponentInParent<LevelPreviewCamera>(true);
+    if (!preview) {
+        return engine::Camera::get_main();
+    }
+    return preview->GetComponentInChildren<engine::Camera>();
+}
+
+void ObjectUtil::GetViewBounds(const engine::Ref<engine::Camera>& camera, engine::Vector3& bottomLeft,
+                               engine::Vector3& topRight, float z) {
+    engine::CheckNotNull(LevelManager::Instance, "LevelManager.Instance");
+    if (const StageController* stage = LevelManager::Instance->currentStage.Get();
+        stage != nullptr && stage->useStoredViewBounds) {
+        bottomLeft = stage->boundsMin;
+        topRight = stage->boundsMax;
+        return;
+    }
+    engine::CheckNotNull(camera, "camera");
+    const float d = z - camera->get_transform()->get_position().z;
+    bottomLeft = camera->ScreenToWorldPoint(engine::Vector3(0.0f, 0.0f, d));
+    topRight = camera->ScreenToWorldPoint(engine::Vector3(static_cast<float>(camera->get_pixelWidth()),
+                                                          static_cast<float>(camera->get_pixelHeight()), d));
+    if (const engine::Ref<CameraController> rig = camera->GetComponentInParent<CameraController>(true)) {
+        float left = 0.0f;
+        float right = 0.0f;
+        rig->GetVisibleRangeX(left, right, false, true, z);
+        bottomLeft.x = left;
+        topRight.x = right;
+    }
+}
+
+engine::Vector3 ObjectUtil::ScreenToWorld(const engine::Ref<engine::Camera>& camera, float x, float y,
+                                          float z) {
+    engine::CheckNotNull(camera, "camera");
+    return camera->ScreenToWorldPoint(engine::Vector3(x, y, z));
 }
 
 engine::Ref<SlowMotionController> ObjectUtil::GetSlowMotionFor(

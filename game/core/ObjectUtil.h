@@ -12,8 +12,9 @@
 #include "engine/object/GameObject.h"
 
 namespace engine {
+class Camera;
 class Collider2D;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -28,6 +29,20 @@ public:
     /// clock, the index among the object's components (the transform is 0). Locale-free. It depends on
     /// the place and tick of the call: build it once.
     static std::string ObjectKey(const engine::Ref<engine::Component>& component);
+    /// The camera governing `target`: under a preview level (the nearest `LevelPreviewCamera` on it or its
+    /// parents) the first camera on that component's object or below; otherwise `Camera.main` (null
+    /// when there is none).
+    static engine::Ref<engine::Camera> GetCameraFor(const engine::Ref<engine::GameObject>& target);
+    /// The world rectangle `camera` shows at world depth `z`: the current stage's stored corners when it
+    /// keeps them (`useStoredViewBounds`); else the screen's corners (0, 0) and (pixel width, pixel
+    /// height) at distance z - camera z, with the x range replaced by the camera rig's visible range at
+    /// its current position when a `CameraController` is on the camera or its parents. A missing level
+    /// manager or camera raises `NullReferenceError`.
+    static void GetViewBounds(const engine::Ref<engine::Camera>& camera, engine::Vector3& bottomLeft,
+                              engine::Vector3& topRight, float z);
+    /// `camera.ScreenToWorldPoint` of (x, y, z).
+    static engine::Vector3 ScreenToWorld(const engine::Ref<engine::Camera>& camera, float x, float y,
+                                         float z);
     /// The slow motion governing `target`: its preview level's (added there on first demand) or, outside
     /// previews, the game root's.
     static engine::Ref<SlowMotionController> GetSlowMotionFor(const engine::Ref<engine::GameObject>& target);

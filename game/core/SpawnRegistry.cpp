@@ -5,12 +5,14 @@
 
 #include "engine/base/Arithmetic.h"
 #include "engine/base/Exception.h"
+#include "engine/render/Camera.h"
 #include "game/characters/Character.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/GameObjectPool.h"
 #include "game/core/SceneInstance.h"
 #include "game/levels/LevelManager.h"
 #include "game/objects/BallisticBody.h"
+#include "game/objects/CameraController.h"
 
 namespace game {
 
@@ -162,6 +164,27 @@ engine::Ref<SpawnTag> SpawnRegistry::FindOwnerTag(const engine::Ref<engine::Game
         return nullptr;
     }
     return FindById(own->ownerId);
+}
+
+engine::Ref<engine::GameObject> SpawnRegistry::FindNearestToCamera(std::string_view name) const {
+    const engine::Ref<engine::Camera> camera = engine::Camera::get_main();
+    engine::CheckNotNull(camera, "Camera.main");
+    const engine::Ref<CameraController> rig = camera->GetComponentInParent<CameraController>(true);
+    engine::CheckNotNull(rig, "CameraController");
+    const engine::Vector3 focus = rig->ComputeGroupFocus();
+    engine::Ref<engine::GameObject> best;
+    float bestDistance = 3.4028235e38f;
+    ForEachLiveTag([&](const engine::Ref<SpawnTag>& tag) {
+        if (tag->spawnName == name) {
+            const float d = (tag->get_transform()->get_position() - focus).get_sqrMagnitude();
+            if (bestDistance > d) {
+                best = tag->get_gameObject();
+                bestDistance = d;
+            }
+        }
+        return true;
+    });
+    return best;
 }
 
 bool SpawnRegistry::Contains(const engine::Ref<SpawnTag>& tag) const {

@@ -51,6 +51,10 @@ public:
     /// The tag of the object that spawned `target` (found by the `ownerId` of the nearest tag on it or its
     /// parents), or null.
     engine::Ref<SpawnTag> FindOwnerTag(const engine::Ref<engine::GameObject>& target) const;
+    /// The object of the listed tag named `name` nearest (squared 3D distance) to the group focus of the
+    /// camera rig above `Camera.main`; ties keep the earlier tag in registry order; null when none is
+    /// named so. A missing main camera or rig raises `NullReferenceError`.
+    engine::Ref<engine::GameObject> FindNearestToCamera(std::string_view name) const;
     /// True when any group lists the tag.
     bool Contains(const engine::Ref<SpawnTag>& tag) const;
     /// The last id handed out.

@@ -4,7 +4,10 @@
 namespace game {
 
 void StageController::Reflect(engine::Reflector<StageController>& v) {
-    v.field("levelName", &StageController::levelName);
+    v.field("levelName", &StageController::levelName)
+        .field("useStoredViewBounds", &StageController::useStoredViewBounds)
+        .field("boundsMin", &StageController::boundsMin)
+        .field("boundsMax", &StageController::boundsMax);
 }
 
 }  // namespace game

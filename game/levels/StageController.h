@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
 
 namespace game {
@@ -13,6 +14,10 @@ class StageController : public engine::MonoBehaviour {
 public:
     /// The level name of the stage.
     std::string levelName;
+    /// The level's view rectangle is `boundsMin`..`boundsMax` instead of the camera's.
+    bool useStoredViewBounds = false;
+    engine::Vector3 boundsMin;
+    engine::Vector3 boundsMax;
 
     static void Reflect(engine::Reflector<StageController>& v);
 };

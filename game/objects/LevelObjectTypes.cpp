@@ -3,12 +3,14 @@
 
 #include "engine/object/TypeRegistry.h"
 #include "game/objects/BallisticBody.h"
+#include "game/objects/CameraController.h"
 #include "game/objects/ThresholdCounter.h"
 
 namespace game {
 
 void RegisterLevelObjectTypes() {
     engine::TypeRegistry::Register<BallisticBody>();
+    engine::TypeRegistry::Register<CameraController>();
     engine::TypeRegistry::Register<ThresholdCounter>();
 }
 

@@ -1,0 +1,53 @@
+// CameraController: the camera rig; here, what the view lookups ask of it: the group focus, the view's
+// half-widths and the visible x range at a depth.
+#pragma once
+
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "engine/object/MonoBehaviour.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+
+namespace game {
+
+/// The rig object carries it; the game's perspective camera is a child. Visible-range arithmetic uses
+/// `verticalFov`, not the child camera's field of view. Limits of +-3.4028235e38 stand for none.
+class CameraController : public engine::MonoBehaviour {
+    ENGINE_TYPE(CameraController, engine::MonoBehaviour, "Objects.CameraController")
+
+public:
+    static constexpr float kNoLimit = 3.4028235e38f;
+
+    /// The follow group.
+    std::vector<engine::Ref<engine::Transform>> targets;
+    float maxX = kNoLimit;
+    float minX = -kNoLimit;
+    /// Last aspect used for the horizontal field of view (overwritten by every `GetHorizontalFov`).
+    float aspect = 1.7778f;
+    /// Vertical field of view in degrees.
+    float verticalFov = 45.0f;
+    /// The first camera among the children, found in `Awake`.
+    engine::Ref<engine::Camera> childCamera;
+
+    static void Reflect(engine::Reflector<CameraController>& v);
+
+    void Awake() override;
+
+    /// The targets' extremes placed in the proportion of the view's parts left and right of its centre:
+    /// x = smallest x + (largest - smallest) x leftHalf / (leftHalf + rightHalf) (clamped to 0..1), with
+    /// the targets' average y and z. (0, 0, 0) without targets.
+    engine::Vector3 ComputeGroupFocus();
+    /// The distances from the rig's x to the left and right edges of the view on the plane z = `depth`,
+    /// for the rig's yaw folded to 0..180 degrees and the camera `zc` behind the rig.
+    void GetViewHalfWidths(float& left, float& right, float depth);
+    /// 2 atan(tan(v / 2) x aspect) in degrees, aspect = Screen.width / Screen.height (stored).
+    float GetHorizontalFov(float verticalFovDegrees);
+    /// The visible x range at `depth`: with `atLimits` the range seen with the rig at each limit (a side
+    /// without limit stays unlimited); else with `atCurrentPosition` around the rig's x. The range over the
+    /// registered players (both flags off) comes with the player registry; until then it raises
+    /// `NotSupportedError`.
+    void GetVisibleRangeX(float& left, float& right, bool atLimits, bool atCurrentPosition, float depth);
+};
+
+}  // namespace game
