@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "game/analytics/ByteBuffer.h"
@@ -38,6 +39,7 @@ public:
         at += size;
         return value;
     }
+    void Skip(size_t size) { at = std::min(at + size, limit); }
     int64_t Long() { return static_cast<int64_t>(Unsigned(8)); }
     int32_t Int() { return static_cast<int32_t>(Unsigned(4)); }
     uint32_t Short() { return static_cast<uint32_t>(Unsigned(2)); }
@@ -110,7 +112,7 @@ Request ReadRequest(std::vector<uint8_t> bytes) {
     }
     const size_t end = bytes.size() - 4;
     Fields tail(bytes, bytes.size());
-    tail.Unsigned(end);
+    tail.Skip(end);
     const uint32_t stored = static_cast<uint32_t>(tail.Int());
     for (size_t i = kBodyStart, j = end - 1; i < j; ++i, --j) {
         const uint8_t x = bytes[i];
@@ -126,7 +128,7 @@ Request ReadRequest(std::vector<uint8_t> bytes) {
 
     r.header.assign(bytes.begin(), bytes.begin() + kBodyStart);
     Fields f(bytes, end);
-    f.Unsigned(kBodyStart);
+    f.Skip(kBodyStart);
     r.appKey = f.Text();
     r.flags = static_cast<uint32_t>(f.Int());
     EXPECT_EQ(f.Short(), 1u) << "application section";
