@@ -114,8 +114,8 @@ TEST_F(AppEventsFileTest, SaveAndLoadGiveBackEveryField) {
 
 TEST_F(AppEventsFileTest, UploadedEventsNoLongerNeededAreLeftOutOfTheFile) {
     auto written = OpenFile(Path());
-    const Strings uploadedKinds = {"start", "end",    "sub-start", "sub-end", "pass", "buy",    "exchange",
-                                   "share", "custom", "error",     "report",  "",     "mystery"};
+    const Strings uploadedKinds = {"start", "end",    "sub-start", "sub-end", "pass", "buy", "exchange",
+                                   "share", "custom", "error",     "report",  "",     "en"};
     int64_t t = 1000;
     for (const std::string& kind : uploadedKinds) {
         written->events.push_back({kind, t++, "s", "t2", "message", 1, -1});
@@ -134,7 +134,7 @@ TEST_F(AppEventsFileTest, UploadedEventsNoLongerNeededAreLeftOutOfTheFile) {
     }
     EXPECT_EQ(names, (Strings{"start", "end", "sub-start", "sub-end", "buy", "exchange", "share", "error",
                               "report", "custom", "error"}));
-    // pass, custom, the removed record and the unknown kind were dropped before the index.
+    // pass, custom, the removed record and "en" (a kind only by substring) were dropped before the index.
     EXPECT_EQ(read->lastSync, 8);
     EXPECT_EQ(read->events[read->lastSync].name, "report");
     EXPECT_EQ(read->events[read->lastSync].time, written->events[12 - 2].time);

@@ -470,8 +470,9 @@ TEST_F(AppEventsRequestTest, OnlyStartsPurchasesReportsAndEndsMakeAnUploadDue) {
     events->events = {{"start", T, "", "1.0", "", 1, -1}};
     events->markSynced(0, T);
     EXPECT_FALSE(events->hasEventsToSend(3, 100));
-    for (const char* waiting :
-         {"sub-start", "sub-end", "pass", "exchange", "share", "custom", "error", "x"}) {
+    // Kinds match whole: "star" or "en" are not a start or an end.
+    for (const char* waiting : {"sub-start", "sub-end", "pass", "exchange", "share", "custom", "error", "x",
+                                "star", "en", "#buy"}) {
         events->events.push_back({waiting, T, "", "", "", 1, -1});
         EXPECT_FALSE(events->hasEventsToSend(3, 100)) << waiting;
     }
@@ -534,6 +535,19 @@ TEST_F(AppEventsRequestTest, ThePurchaseSectionRepeatsTheWholeHistory) {
 
     events->events.resize(4);
     EXPECT_FALSE(Build().purchases);
+}
+
+TEST_F(AppEventsRequestTest, APurchaseHistoryLongerThanItsCountHoldsSendsTheFirst65535) {
+    At(T);
+    events->events = {{"start", T - 100000, "", "1.0", "", -1, -1}};
+    for (int i = 0; i < 65537; ++i) {
+        events->events.push_back({"buy", T - 70000 + i, "", "", "", 1, i});
+    }
+    const Request r = Build();
+    ASSERT_TRUE(r.purchases);
+    ASSERT_EQ(r.purchases->size(), 65535u);
+    EXPECT_EQ(r.purchases->back(), N(T - 70000 + 65534) + " 1 65534   ");
+    EXPECT_FALSE(r.events.empty());  // the records after the section still read
 }
 
 TEST_F(AppEventsRequestTest, DumpWritesTheRequestAsReadableLines) {
