@@ -3,18 +3,15 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "tests/support/LoopbackHttps.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,56 +24,15 @@ struct Result {
     int calls = 0;
 };
 
-// A self-signed certificate for 127.0.0.1 and its key, made with the openssl tool.
-bool MakeCertificate(const std::string& certificate, const std::string& key) {
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" + key +
-        "' -out '" + certificate +
-        "' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// An HTTPS server on a free loopback port, answering until the object goes.
-class LoopbackServer {
-public:
-    LoopbackServer(const std::string& certificate, const std::string& key)
-        : server(certificate.c_str(), key.c_str()) {}
-    ~LoopbackServer() {
-        server.stop();
-        if (listener.joinable()) {
-            listener.join();
-        }
-    }
-
-    bool Start() {
-        port = server.bind_to_any_port("127.0.0.1");
-        if (port <= 0 || !server.is_valid()) {
-            return false;
-        }
-        listener = std::thread([this] { server.listen_after_bind(); });
-        // A stop before the accept loop runs would be lost, and the loop would never end.
-        for (int i = 0; i < 500 && !server.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return server.is_running();
-    }
-    std::string Url(const std::string& path, const std::string& scheme = "https") const {
-        return scheme + "://127.0.0.1:" + std::to_string(port) + path;
-    }
-
-    httplib::SSLServer server;
-    int port = 0;
-
-private:
-    std::thread listener;
-};
+using engine::test::LoopbackHttpsServer;
+using engine::test::MakeLoopbackCertificate;
 
 class CurlHttpTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new engine::test::TempFolder();
-        ready = MakeCertificate(*folder / "trusted.pem", *folder / "trusted.key") &&
-                MakeCertificate(*folder / "stranger.pem", *folder / "stranger.key");
+        ready = MakeLoopbackCertificate(*folder / "trusted.pem", *folder / "trusted.key") &&
+                MakeLoopbackCertificate(*folder / "stranger.pem", *folder / "stranger.key");
     }
     static void TearDownTestSuite() {
         delete folder;
@@ -85,7 +41,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(ready) << "the openssl tool could not make the test certificates";
-        trusted = std::make_unique<LoopbackServer>(*folder / "trusted.pem", *folder / "trusted.key");
+        trusted = std::make_unique<LoopbackHttpsServer>(*folder / "trusted.pem", *folder / "trusted.key");
         auto& s = trusted->server;
         s.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.status = std::stoi(request.matches[1]);
@@ -134,7 +90,7 @@ protected:
     // Loopback requests must not go to a proxy from the environment.
     const engine::test::ScopedEnvironment noProxy{"no_proxy", "127.0.0.1"};
     CurlHttp http{*folder / "trusted.pem"};
-    std::unique_ptr<LoopbackServer> trusted;
+    std::unique_ptr<LoopbackHttpsServer> trusted;
     std::atomic<int> targetHits{0};
     std::atomic<int> requests{0};
 };
@@ -170,7 +126,7 @@ TEST_F(CurlHttpTest, RedirectsAreFollowedOnlyToHttps) {
 }
 
 TEST_F(CurlHttpTest, AnUntrustedCertificateIsRefused) {
-    LoopbackServer stranger(*folder / "stranger.pem", *folder / "stranger.key");
+    LoopbackHttpsServer stranger(*folder / "stranger.pem", *folder / "stranger.key");
     std::atomic<int> strangerRequests{0};
     stranger.server.Get("/", [&](const httplib::Request&, httplib::Response& response) {
         ++strangerRequests;
