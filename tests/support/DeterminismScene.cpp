@@ -134,6 +134,8 @@ public:
 
 DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
     engine::StaticsRegistry::ResetAll();
+    const bool stderrWasEnabled = engine::Log::get_StderrEnabled();
+    engine::Log::set_StderrEnabled(false);  // errors are counted, not printed
     engine::ScriptedClock clock;
     const engine::Clock::ScopedSource clockSource(clock);
     const auto errors = std::make_shared<ErrorCounter>();
@@ -173,6 +175,7 @@ DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
     engine::Log::RemoveSink(errors);
     run.errors = errors->count.load();
     engine::StaticsRegistry::ResetAll();
+    engine::Log::set_StderrEnabled(stderrWasEnabled);
     return run;
 }
 
