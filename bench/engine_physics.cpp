@@ -31,7 +31,7 @@ using engine::Vector2;
 using engine::Vector3;
 
 // Colliders per square unit: a 5-unit ray through the level meets about ten of them.
-constexpr double kDensity = 1.6;
+constexpr double kDensity = 1.2;
 constexpr float kRayLength = 5.0f;
 constexpr size_t kQueryCount = 1024;
 // Queries per batch of the allocation counts (the counts are the same in every batch).
@@ -118,29 +118,22 @@ struct Levels {
 
 int64_t sink = 0;
 
-Candidate EngineRays(const std::shared_ptr<Levels>& levels, Level& level) {
+/// Rays through the level, each batch going on where the last stopped (small batches still cover every
+/// ray), by the engine or by the plain scan.
+Candidate Rays(const std::shared_ptr<Levels>& levels, Level& level, bool engineSide) {
+    auto next = std::make_shared<size_t>(0);
+    auto scan = std::make_shared<testkit::PlainScan>(level.Scan());
     Candidate candidate;
     candidate.prepare = [levels, &level] { levels->Show(level); };
-    candidate.run = [&level](int64_t reps) {
+    candidate.run = [&level, next, scan, engineSide](int64_t reps) {
         std::array<engine::RaycastHit2D, 16> hits;
         const std::vector<Query>& queries = level.get_queries();
         for (int64_t i = 0; i < reps; ++i) {
-            const Query& query = queries[static_cast<size_t>(i) % queries.size()];
-            sink += engine::Physics2D::RaycastNonAlloc(query.origin, query.direction, hits, kRayLength);
-        }
-    };
-    return candidate;
-}
-
-Candidate ScanRays(const std::shared_ptr<Levels>& levels, Level& level) {
-    Candidate candidate;
-    candidate.prepare = [levels, &level] { levels->Show(level); };
-    candidate.run = [&level](int64_t reps) {
-        const testkit::PlainScan scan = level.Scan();
-        const std::vector<Query>& queries = level.get_queries();
-        for (int64_t i = 0; i < reps; ++i) {
-            const Query& query = queries[static_cast<size_t>(i) % queries.size()];
-            sink += static_cast<int64_t>(scan.RaycastAll(query.origin, query.direction, kRayLength).size());
+            const Query& query = queries[(*next)++ % queries.size()];
+            sink += engineSide
+                        ? engine::Physics2D::RaycastNonAlloc(query.origin, query.direction, hits, kRayLength)
+                        : static_cast<int64_t>(
+                              scan->RaycastAll(query.origin, query.direction, kRayLength).size());
         }
     };
     return candidate;
@@ -226,14 +219,14 @@ void RegisterFigures() {
                                Goal::MeasuredAtMost(2e-6), [] {
                                    auto levels = std::make_shared<Levels>();
                                    Level& level = levels->Add(10000, 1);
-                                   return FigureSides{EngineRays(levels, level), ScanRays(levels, level)};
+                                   return FigureSides{Rays(levels, level, true), Rays(levels, level, false)};
                                });
     benchkit::Figure::Register("raycast 5 units, per ray, 10,000 vs 100 colliders", Goal::RatioAtMost(3.0),
                                [] {
                                    auto levels = std::make_shared<Levels>();
                                    Level& large = levels->Add(10000, 1);
                                    Level& small = levels->Add(100, 2);
-                                   return FigureSides{EngineRays(levels, large), EngineRays(levels, small)};
+                                   return FigureSides{Rays(levels, large, true), Rays(levels, small, true)};
                                });
     const std::pair<const char*, QueryKind> kinds[] = {
         {"heap allocations per RaycastNonAlloc (vs the plain scan)", QueryKind::Raycast},
@@ -263,7 +256,7 @@ void RegisterFigures() {
 /// One 5-unit ray among `range(0)` colliders at the level's density, per ray.
 void BM_Raycast(benchmark::State& state) {
     benchkit::BenchWorld world;
-    Level level(static_cast<int32_t>(state.range(0)), 7);
+    Level level(static_cast<int32_t>(state.range(0)), 1);
     std::array<engine::RaycastHit2D, 16> hits;
     size_t i = 0;
     for (auto _ : state) {

@@ -46,6 +46,8 @@ double TimeBatch(Candidate& candidate, int64_t reps) {
 
 /// Repetitions per batch so one batch takes about `seconds`.
 int64_t Calibrate(Candidate& candidate, double seconds) {
+    // The first batch pays for what the candidate does once (caches filled, outlines built): not timed.
+    TimeBatch(candidate, 1);
     int64_t reps = 1;
     while (true) {
         const double taken = TimeBatch(candidate, reps);

@@ -33,14 +33,17 @@ void* FieldBinding::Address(Object& target, FieldKind kind) const {
 
 void FieldBinding::SetFloat(Object& target, float value) const {
     *static_cast<float*>(Address(target, FieldKind::Float)) = value;
+    target.OnFieldWritten();
 }
 
 void FieldBinding::SetInt(Object& target, int32_t value) const {
     *static_cast<int32_t*>(Address(target, FieldKind::Int32)) = value;
+    target.OnFieldWritten();
 }
 
 void FieldBinding::SetBool(Object& target, bool value) const {
     *static_cast<bool*>(Address(target, FieldKind::Bool)) = value;
+    target.OnFieldWritten();
 }
 
 void FieldBinding::SetObject(Object& target, Ref<Object> value) const {
@@ -52,6 +55,7 @@ void FieldBinding::SetObject(Object& target, Ref<Object> value) const {
                                ops.target().get_name() + "'");
     }
     ops.set(address, object != nullptr ? value.get_id() : ObjectId{});
+    target.OnFieldWritten();
 }
 
 float FieldBinding::GetFloat(Object& target) const {

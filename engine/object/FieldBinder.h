@@ -21,7 +21,7 @@ public:
     FieldKind get_kind() const noexcept { return path_.get_leafType().kind; }
 
     /// Each setter and getter needs the matching kind (else `InvalidCastError`) and an object of the bound
-    /// type.
+    /// type; a setter then calls the target's `OnFieldWritten`.
     void SetFloat(Object& target, float value) const;
     void SetInt(Object& target, int32_t value) const;
     void SetBool(Object& target, bool value) const;

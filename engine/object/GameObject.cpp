@@ -74,6 +74,7 @@ void GameObject::set_layer(int32_t value) {
                                       " is outside 0..31");
     }
     layer_ = value;
+    transform_->LayerChanged();
 }
 
 namespace {

@@ -336,9 +336,7 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
         if (transform->parent_ == nullptr) {
             SceneList::RemoveRoot(*object);
         } else if (!transform->parent_->gameObject_->destroying_) {
-            auto& siblings = transform->parent_->children_;
-            siblings.erase(std::find(siblings.begin(), siblings.end(), transform));
-            transform->parent_ = nullptr;
+            transform->DetachFromParent();
         }
     }
     for (GameObject* object : objects) {

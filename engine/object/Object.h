@@ -67,6 +67,10 @@ public:
     /// The handle id; none until the object is in the table.
     ObjectId GetObjectId() const noexcept { return id_; }
 
+    /// Called after one of the object's serialized fields was written in place from outside its class
+    /// (animated properties); a class that caches what its fields give drops the cache here.
+    virtual void OnFieldWritten() noexcept {}
+
     /// Marks `object` for the destroy phase after `seconds` of scaled time (0: this frame's phase); null
     /// or dead objects are ignored. The object stays readable until then.
     static void Destroy(Ref<Object> object, float seconds = 0.0f);

@@ -23,6 +23,7 @@ struct Store {
     std::vector<std::unique_ptr<Object>> dead;
     int32_t nextInstanceId = 1;
     size_t live = 0;
+    uint64_t resets = 0;
     std::thread::id owner;
     bool ownerSet = false;
 };
@@ -123,6 +124,7 @@ void ObjectTable::Reset() noexcept {
     FreeDead();
     store.nextInstanceId = 1;
     store.ownerSet = false;
+    ++store.resets;
 }
 
 size_t ObjectTable::get_liveCount() noexcept {
@@ -131,6 +133,10 @@ size_t ObjectTable::get_liveCount() noexcept {
 
 size_t ObjectTable::get_deadCount() noexcept {
     return TheStore().dead.size();
+}
+
+uint64_t ObjectTable::get_resetCount() noexcept {
+    return TheStore().resets;
 }
 
 }  // namespace engine

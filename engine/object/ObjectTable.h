@@ -30,6 +30,8 @@ public:
     static size_t get_liveCount() noexcept;
     /// Objects killed but not yet freed.
     static size_t get_deadCount() noexcept;
+    /// How many times `Reset` ran: caches that hold objects start over when it changes.
+    static uint64_t get_resetCount() noexcept;
 };
 
 }  // namespace engine

@@ -40,14 +40,16 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
     const Vector3 worldScale = get_lossyScale();
 
     if (parent_ != nullptr) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        DetachFromParent();
     } else {
         SceneList::RemoveRoot(object);
     }
     parent_ = newParent;
     if (newParent != nullptr) {
         newParent->children_.push_back(this);
+        if (listenedBelow_ != 0) {
+            newParent->CountListened(listenedBelow_);
+        }
     } else {
         SceneList::AddRoot(sceneHandle, object);
     }
@@ -63,6 +65,7 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
                               keep(worldScale.y, parentScale.y, localScale_.y),
                               keep(worldScale.z, parentScale.z, localScale_.z));
     }
+    WorldPoseChanged();
 
     object.RefreshActiveInHierarchy(newParent == nullptr || newParent->gameObject_->activeInHierarchy_);
     if (wasActive && !object.activeInHierarchy_) {
@@ -163,6 +166,7 @@ Vector3 Transform::get_position() const {
 
 void Transform::set_position(const Vector3& value) {
     localPosition_ = parent_ != nullptr ? parent_->get_worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+    WorldPoseChanged();
 }
 
 Quaternion Transform::get_rotation() const {
@@ -171,6 +175,7 @@ Quaternion Transform::get_rotation() const {
 
 void Transform::set_rotation(const Quaternion& value) {
     localRotation_ = parent_ != nullptr ? Quaternion::Inverse(parent_->get_rotation()) * value : value;
+    WorldPoseChanged();
 }
 
 Vector3 Transform::get_eulerAngles() const {
@@ -187,6 +192,7 @@ Vector3 Transform::get_localEulerAngles() const noexcept {
 
 void Transform::set_localEulerAngles(const Vector3& value) noexcept {
     localRotation_ = Quaternion::Euler(value);
+    WorldPoseChanged();
 }
 
 Vector3 Transform::get_lossyScale() const {
@@ -241,6 +247,54 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float an
     const Quaternion turn = Quaternion::AngleAxis(angle, axis);
     set_position(point + turn * (get_position() - point));
     set_rotation(turn * get_rotation());
+}
+
+void Transform::AddListener(TransformListener& listener) {
+    if (listeners_.empty()) {
+        CountListened(1);
+    }
+    listeners_.push_back(&listener);
+}
+
+void Transform::RemoveListener(TransformListener& listener) noexcept {
+    const auto found = std::find(listeners_.begin(), listeners_.end(), &listener);
+    if (found == listeners_.end()) {
+        return;
+    }
+    listeners_.erase(found);
+    if (listeners_.empty()) {
+        CountListened(-1);
+    }
+}
+
+void Transform::NotifyListeners() noexcept {
+    for (TransformListener* listener : listeners_) {
+        listener->OnWorldPoseChanged();
+    }
+    for (Transform* child : children_) {
+        child->WorldPoseChanged();
+    }
+}
+
+void Transform::LayerChanged() noexcept {
+    for (TransformListener* listener : listeners_) {
+        listener->OnLayerChanged();
+    }
+}
+
+void Transform::CountListened(int32_t count) noexcept {
+    for (Transform* transform = this; transform != nullptr; transform = transform->parent_) {
+        transform->listenedBelow_ += count;
+    }
+}
+
+void Transform::DetachFromParent() noexcept {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    if (listenedBelow_ != 0) {
+        parent_->CountListened(-listenedBelow_);
+    }
+    parent_ = nullptr;
 }
 
 }  // namespace engine

@@ -12,6 +12,19 @@
 
 namespace engine {
 
+/// Told when the world pose of a transform it listens to may have changed: its own local pose, its
+/// parent, or the pose of an ancestor; and when its game object's layer changed. Caches of what
+/// queries read (physics shapes) listen, and refresh when next used. A listener must not change
+/// transforms or objects from the call.
+class TransformListener {
+public:
+    virtual void OnWorldPoseChanged() noexcept = 0;
+    virtual void OnLayerChanged() noexcept {}
+
+protected:
+    ~TransformListener() = default;
+};
+
 /// The first component of every game object: parent, ordered children and the local pose. World values
 /// come from one formula: the parent's local-to-world matrix times the local TRS; world rotation is the
 /// parent's world rotation times the local one.
@@ -51,19 +64,28 @@ public:
     Vector3 get_position() const;
     void set_position(const Vector3& value);
     Vector3 get_localPosition() const noexcept { return localPosition_; }
-    void set_localPosition(const Vector3& value) noexcept { localPosition_ = value; }
+    void set_localPosition(const Vector3& value) noexcept {
+        localPosition_ = value;
+        WorldPoseChanged();
+    }
     /// World rotation (parent rotation times local rotation).
     Quaternion get_rotation() const;
     void set_rotation(const Quaternion& value);
     Quaternion get_localRotation() const noexcept { return localRotation_; }
-    void set_localRotation(const Quaternion& value) noexcept { localRotation_ = value; }
+    void set_localRotation(const Quaternion& value) noexcept {
+        localRotation_ = value;
+        WorldPoseChanged();
+    }
     /// Euler degrees of the world and local rotations, each in [0, 360), exact at multiples of 90.
     Vector3 get_eulerAngles() const;
     void set_eulerAngles(const Vector3& value);
     Vector3 get_localEulerAngles() const noexcept;
     void set_localEulerAngles(const Vector3& value) noexcept;
     Vector3 get_localScale() const noexcept { return localScale_; }
-    void set_localScale(const Vector3& value) noexcept { localScale_ = value; }
+    void set_localScale(const Vector3& value) noexcept {
+        localScale_ = value;
+        WorldPoseChanged();
+    }
     /// The product of the local scales up the chain (exact without rotated non-uniform scales).
     Vector3 get_lossyScale() const;
     /// The rotated axes; setting `up`/`right` turns the shortest way from the world axis, `forward` looks
@@ -88,6 +110,12 @@ public:
     /// Turns by `angle` degrees about the world `axis` through the world `point` (position and rotation).
     void RotateAround(const Vector3& point, const Vector3& axis, float angle);
 
+    /// Tells `listener` from now on whenever this transform's world pose may have changed (after the
+    /// change). The listener stays registered until removed; it must be removed before it dies.
+    void AddListener(TransformListener& listener);
+    /// Stops telling `listener`; nothing when it was not registered.
+    void RemoveListener(TransformListener& listener) noexcept;
+
 private:
     friend class Object;
     friend class GameObject;
@@ -95,8 +123,25 @@ private:
 
     static const Transform* RootOf(const Transform* transform) noexcept;
 
+    /// Tells the listeners of this subtree that their world poses may have changed.
+    void WorldPoseChanged() noexcept {
+        if (listenedBelow_ != 0) {
+            NotifyListeners();
+        }
+    }
+    void NotifyListeners() noexcept;
+    /// Tells this transform's own listeners that the game object's layer changed.
+    void LayerChanged() noexcept;
+    /// Adds `count` to the listened transforms counted by this transform and its ancestors.
+    void CountListened(int32_t count) noexcept;
+    /// Unlinks this transform from its parent's children (it keeps its own subtree).
+    void DetachFromParent() noexcept;
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<TransformListener*> listeners_;
+    // Transforms of this subtree (this one included) with listeners: changes elsewhere tell no one.
+    int32_t listenedBelow_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;

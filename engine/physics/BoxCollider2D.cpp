@@ -26,9 +26,13 @@ Bounds BoxCollider2D::get_bounds() const {
     return BoundsAround(corners, localToWorld.m23);
 }
 
-Shape2D BoxCollider2D::BuildShape(const Matrix4x4& localToWorld) const {
+void BoxCollider2D::BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const {
     const std::array<Vector2, 4> corners = CornersThrough(localToWorld);
-    return Shape2D::ConvexPolygon(ToPoints(corners));
+    Point2D points[4];
+    for (size_t i = 0; i < corners.size(); ++i) {
+        points[i] = Point2D{corners[i].x, corners[i].y};
+    }
+    shape.SetConvexPolygon(points);
 }
 
 }  // namespace engine

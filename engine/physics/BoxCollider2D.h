@@ -17,12 +17,15 @@ public:
 
     /// Full edge lengths in local units.
     Vector2 get_size() const noexcept { return size_; }
-    void set_size(const Vector2& value) noexcept { size_ = value; }
+    void set_size(const Vector2& value) noexcept {
+        size_ = value;
+        ShapeChanged();
+    }
 
     Bounds get_bounds() const override;
 
 protected:
-    Shape2D BuildShape(const Matrix4x4& localToWorld) const override;
+    void BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const override;
 
 private:
     static void Reflect(Reflector<BoxCollider2D>& v);

@@ -25,9 +25,9 @@ Bounds CircleCollider2D::get_bounds() const {
     return BoundsAround(extremes, localToWorld.m23);
 }
 
-Shape2D CircleCollider2D::BuildShape(const Matrix4x4& localToWorld) const {
+void CircleCollider2D::BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const {
     const Vector2 center = ToWorld(localToWorld, get_offset());
-    return Shape2D::Circle(Point2D{center.x, center.y}, WorldRadius());
+    shape.SetCircle(Point2D{center.x, center.y}, WorldRadius());
 }
 
 }  // namespace engine

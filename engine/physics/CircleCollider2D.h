@@ -15,12 +15,15 @@ public:
 
     /// Local units; a negative radius counts as 0.
     float get_radius() const noexcept { return radius_; }
-    void set_radius(float value) noexcept { radius_ = value; }
+    void set_radius(float value) noexcept {
+        radius_ = value;
+        ShapeChanged();
+    }
 
     Bounds get_bounds() const override;
 
 protected:
-    Shape2D BuildShape(const Matrix4x4& localToWorld) const override;
+    void BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const override;
 
 private:
     static void Reflect(Reflector<CircleCollider2D>& v);

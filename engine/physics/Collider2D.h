@@ -8,6 +8,7 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector2.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Transform.h"
 #include "engine/physics/Shape2D.h"
 
 namespace engine {
@@ -16,16 +17,22 @@ class Rigidbody2D;
 
 /// An outline in the x, y plane of its transform, projected onto world x, y. Queries see it from its
 /// `OnEnable` to its `OnDisable`, with the layer, trigger flag and pose it has at the call.
-class Collider2D : public Behaviour {
+class Collider2D : public Behaviour, private TransformListener {
     ENGINE_TYPE(Collider2D, Behaviour, "Engine.Collider2D")
 
 public:
     /// A trigger collider is skipped by queries while `Physics2D::queriesHitTriggers` is off.
     bool get_isTrigger() const noexcept { return isTrigger_; }
-    void set_isTrigger(bool value) noexcept { isTrigger_ = value; }
+    void set_isTrigger(bool value) noexcept {
+        isTrigger_ = value;
+        ShapeChanged();
+    }
     /// Shift of the outline in local units.
     Vector2 get_offset() const noexcept { return offset_; }
-    void set_offset(const Vector2& value) noexcept { offset_ = value; }
+    void set_offset(const Vector2& value) noexcept {
+        offset_ = value;
+        ShapeChanged();
+    }
 
     /// The world box around the outline from the transform as it is now (also while disabled): x and y
     /// enclose the outline, the centre's z is the transform's world z, the z extent is 0.
@@ -42,28 +49,33 @@ public:
     void OnEnable() final;
     /// Withdraws it from the queries.
     void OnDisable() final;
+    /// An animated field (the size, the offset, the radius, the trigger flag) counts for the next query.
+    void OnFieldWritten() noexcept override { ShapeChanged(); }
 
 protected:
     Collider2D() = default;
 
-    /// The outline through `localToWorld` (the transform's local-to-world matrix).
-    virtual Shape2D BuildShape(const Matrix4x4& localToWorld) const = 0;
+    /// The outline through `localToWorld` (the transform's local-to-world matrix), into `shape`.
+    virtual void BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const = 0;
+    /// A field the queries read changed: they read the collider again (and build its outline) before
+    /// their next use.
+    void ShapeChanged() noexcept;
     /// The local point (x, y, 0) through `localToWorld`, projected on x, y.
     static Vector2 ToWorld(const Matrix4x4& localToWorld, const Vector2& local) noexcept;
     /// The box around `points` (none: a point at the origin) at depth `z` with no z extent.
     static Bounds BoundsAround(std::span<const Vector2> points, float z) noexcept;
-    /// The shape's float corners in double.
-    static std::vector<Point2D> ToPoints(std::span<const Vector2> points);
 
 private:
-    friend class Physics2D;
+    friend class ColliderGrid;
 
     static void Reflect(Reflector<Collider2D>& v);
-    /// Colliders live for queries, in creation order.
-    static const std::vector<Ref<Collider2D>>& LiveColliders() noexcept;
+    void OnWorldPoseChanged() noexcept override { ShapeChanged(); }
+    void OnLayerChanged() noexcept override { ShapeChanged(); }
 
     bool isTrigger_ = false;
     Vector2 offset_;
+    // The queries' record of this collider while it is live.
+    int32_t proxy_ = -1;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@ void EdgeCollider2D::set_points(std::vector<Vector2> value) {
                             " points given; a chain needs at least 2");
     }
     points_ = std::move(value);
+    ShapeChanged();
 }
 
 std::vector<Vector2> EdgeCollider2D::PointsThrough(const Matrix4x4& localToWorld) const {
@@ -39,8 +40,16 @@ Bounds EdgeCollider2D::get_bounds() const {
     return BoundsAround(world, localToWorld.m23);
 }
 
-Shape2D EdgeCollider2D::BuildShape(const Matrix4x4& localToWorld) const {
-    return Shape2D::Chain(ToPoints(PointsThrough(localToWorld)));
+void EdgeCollider2D::BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const {
+    // Reused between calls (main thread only), so a chain rebuilt at its old length allocates nothing.
+    static std::vector<Point2D> points;
+    points.clear();
+    const Vector2 offset = get_offset();
+    for (const Vector2& point : points_) {
+        const Vector2 world = ToWorld(localToWorld, point + offset);
+        points.push_back(Point2D{world.x, world.y});
+    }
+    shape.SetChain(points);
 }
 
 }  // namespace engine

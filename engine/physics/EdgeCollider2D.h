@@ -24,7 +24,7 @@ public:
     Bounds get_bounds() const override;
 
 protected:
-    Shape2D BuildShape(const Matrix4x4& localToWorld) const override;
+    void BuildShape(const Matrix4x4& localToWorld, Shape2D& shape) const override;
 
 private:
     static void Reflect(Reflector<EdgeCollider2D>& v);

@@ -1,23 +1,32 @@
-// Physics2D: the filtered scan of live colliders, casts sorted nearest first, overlaps and the matrix.
+// Physics2D: casts and overlaps over the collider grid (hits ordered nearest first, then by creation),
+// and the layer collision matrix.
 #include "engine/physics/Physics2D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/math/DetMath.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/ProjectSettings.h"
-#include "engine/object/Transform.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/ColliderGrid.h"
 
 namespace engine {
 namespace {
 
-using CandidateList = std::vector<std::pair<Collider2D*, Shape2D>>;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Within this distance of the world's origin a query's rounding stays far inside the boxes' margins, so
+// boxes may rule colliders out; a query from farther out tests every collider, as a plain scan does.
+constexpr double kPreciseReach = 262144.0;  // 2^18
 
 bool IsFinite(const Vector2& v) noexcept {
     return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+bool IsPrecise(Point2D p) noexcept {
+    return std::fabs(p.x) <= kPreciseReach && std::fabs(p.y) <= kPreciseReach;
 }
 
 Vector2 ToFloat(Point2D p) noexcept {
@@ -35,6 +44,9 @@ struct Probe {
     double fractionPerT = 0.0;
     /// Reported for a start inside: minus the unit direction, zero for a point test.
     Vector2 startNormal;
+
+    Point2D Origin() const noexcept { return Point2D{origin.x, origin.y}; }
+    bool IsPointTest() const noexcept { return step.x == 0.0 && step.y == 0.0; }
 };
 
 Probe RayProbe(const Vector2& origin, const Vector2& direction, float distance) {
@@ -67,57 +79,449 @@ Probe LineProbe(const Vector2& start, const Vector2& end) {
     return probe;
 }
 
-/// Every hit of `probe`, nearest first, equal distances in creation order (the candidates' order).
-std::vector<RaycastHit2D> CastAll(const Probe& probe, const CandidateList& candidates) {
-    const bool startInColliders = ProjectSettings::get_queriesStartInColliders();
-    const Point2D origin{probe.origin.x, probe.origin.y};
-    const bool pointTest = probe.step.x == 0.0 && probe.step.y == 0.0;
-    std::vector<RaycastHit2D> hits;
-    for (const auto& [collider, shape] : candidates) {
-        std::optional<ShapeCastHit> found;
-        if (pointTest) {
-            if (shape.Contains(origin)) {
-                found = ShapeCastHit{0.0, origin, Point2D{}, true};
-            }
-        } else {
-            found = shape.Cast(origin, probe.step, probe.tMax);
-        }
-        if (!found) {
-            continue;
-        }
-        if (found->startedInside) {
-            if (startInColliders) {
-                hits.emplace_back(probe.origin, probe.startNormal, 0.0f, 0.0f, Ref<Collider2D>(collider));
-            }
-            continue;
-        }
-        hits.emplace_back(ToFloat(found->point), ToFloat(found->normal),
-                          static_cast<float>(found->t * probe.distancePerT),
-                          static_cast<float>(found->t * probe.fractionPerT), Ref<Collider2D>(collider));
+/// Narrows [t0, t1] to where `origin + step * t` lies in [low, high] along one axis; false when nothing
+/// is left.
+bool ClipAxis(double origin, double step, double low, double high, double& t0, double& t1) noexcept {
+    if (step == 0.0) {
+        return origin >= low && origin <= high;
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
-        return a.get_distance() < b.get_distance();
-    });
-    return hits;
+    double ta = (low - origin) / step;
+    double tb = (high - origin) / step;
+    if (ta > tb) {
+        std::swap(ta, tb);
+    }
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
 }
 
-int32_t CopyNearest(const std::vector<RaycastHit2D>& hits, std::span<RaycastHit2D> results) {
-    const size_t count = std::min(hits.size(), results.size());
-    std::copy_n(hits.begin(), count, results.begin());
+/// The probe as the box test reads it: origin, reciprocal steps and the range of t. Which steps are zero
+/// is fixed per probe, so the test's branch on it is always predicted.
+struct ProbeBox {
+    enum class Axes { Both, OnlyX, OnlyY, None };
+
+    double originX = 0.0;
+    double originY = 0.0;
+    double inverseX = 0.0;
+    double inverseY = 0.0;
+    double tMax = 0.0;
+    Axes axes = Axes::Both;
+
+    explicit ProbeBox(const Probe& probe)
+        : originX(probe.origin.x),
+          originY(probe.origin.y),
+          inverseX(probe.step.x != 0.0 ? 1.0 / probe.step.x : 0.0),
+          inverseY(probe.step.y != 0.0 ? 1.0 / probe.step.y : 0.0),
+          tMax(probe.tMax) {
+        const bool movesX = probe.step.x != 0.0;
+        const bool movesY = probe.step.y != 0.0;
+        axes = movesX ? (movesY ? Axes::Both : Axes::OnlyX) : (movesY ? Axes::OnlyY : Axes::None);
+    }
+
+    /// Whether the probe may touch the box. Boxes are widened well beyond the rounding of the
+    /// reciprocals, so this never drops a true hit.
+    bool Meets(double minX, double minY, double maxX, double maxY) const noexcept {
+        switch (axes) {
+            case Axes::Both: {
+                const double ax = (minX - originX) * inverseX;
+                const double bx = (maxX - originX) * inverseX;
+                const double ay = (minY - originY) * inverseY;
+                const double by = (maxY - originY) * inverseY;
+                const double t0 = std::max(std::max(std::min(ax, bx), std::min(ay, by)), 0.0);
+                const double t1 = std::min(std::min(std::max(ax, bx), std::max(ay, by)), tMax);
+                return t0 <= t1;
+            }
+            case Axes::OnlyX: {
+                const double ax = (minX - originX) * inverseX;
+                const double bx = (maxX - originX) * inverseX;
+                return originY >= minY && originY <= maxY &&
+                       std::max(std::min(ax, bx), 0.0) <= std::min(std::max(ax, bx), tMax);
+            }
+            case Axes::OnlyY: {
+                const double ay = (minY - originY) * inverseY;
+                const double by = (maxY - originY) * inverseY;
+                return originX >= minX && originX <= maxX &&
+                       std::max(std::min(ay, by), 0.0) <= std::min(std::max(ay, by), tMax);
+            }
+            case Axes::None:
+                return originX >= minX && originX <= maxX && originY >= minY && originY <= maxY;
+        }
+        return true;
+    }
+};
+
+bool BoxesMeet(const Box2D& a, const Box2D& b) noexcept {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+bool BoxesMeet(const CellEntry& a, const Box2D& b) noexcept {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+/// What a query lets through, read at the call.
+struct Filter {
+    uint32_t mask = 0;
+    float minDepth = 0.0f;
+    float maxDepth = 0.0f;
+    bool hitTriggers = true;
+
+    Filter(int32_t layerMask, float low, float high)
+        : mask(static_cast<uint32_t>(layerMask)),
+          minDepth(low),
+          maxDepth(high),
+          hitTriggers(ProjectSettings::get_queriesHitTriggers()) {}
+
+    bool Passes(const QueryProxy& proxy) const noexcept {
+        if (proxy.isTrigger && !hitTriggers) {
+            return false;
+        }
+        if ((mask >> static_cast<uint32_t>(proxy.layer) & 1u) == 0) {
+            return false;
+        }
+        return proxy.depth >= minDepth && proxy.depth <= maxDepth;
+    }
+};
+
+/// One hit and the key queries order by.
+struct Found {
+    float distance;
+    int32_t instanceId;
+    RaycastHit2D hit;
+};
+
+bool Nearer(const Found& a, const Found& b) noexcept {
+    if (a.distance < b.distance) {
+        return true;
+    }
+    if (b.distance < a.distance) {
+        return false;
+    }
+    return a.instanceId < b.instanceId;
+}
+
+/// The hits of one cast. The buffer is kept between queries (main thread only; a query runs no code
+/// that queries again), so the buffered forms allocate nothing once it has grown.
+class CastQuery {
+public:
+    /// Collects the hits of `probe`, nearest first; `keep` is how many of the nearest the caller takes
+    /// (more may be collected).
+    CastQuery(const Probe& probe, const Filter& filter, size_t keep)
+        : probe_(probe),
+          box_(probe),
+          filter_(filter),
+          keep_(keep),
+          grid_(ColliderGrid::Get()),
+          found_(Buffer()) {
+        found_.clear();
+        grid_.Refresh();
+        grid_.BeginQuery();
+        startInColliders_ = ProjectSettings::get_queriesStartInColliders();
+        if (!IsPrecise(probe_.Origin())) {
+            ScanAll(false);
+        } else {
+            for (int32_t index : grid_.get_wide()) {
+                const Box2D& box = grid_.Proxy(index).bounds;
+                if (box_.Meets(box.minX, box.minY, box.maxX, box.maxY) && grid_.Meet(index)) {
+                    Consider(index);
+                }
+            }
+            if (!WalkCells()) {
+                ScanAll(true);
+            }
+        }
+        std::sort(found_.begin(), found_.end(), Nearer);
+    }
+
+    const std::vector<Found>& get_found() const noexcept { return found_; }
+
+private:
+    static std::vector<Found>& Buffer() {
+        static std::vector<Found> buffer;
+        return buffer;
+    }
+
+    void Consider(int32_t index) {
+        const QueryProxy& proxy = grid_.Query(index);
+        if (!filter_.Passes(proxy)) {
+            return;
+        }
+        Shape2D unpacked;
+        const Shape2D* shape = &grid_.Proxy(index).shape;
+        if (proxy.packed) {
+            unpacked.Unpack(proxy.shape);
+            shape = &unpacked;
+        }
+        const Point2D origin = probe_.Origin();
+        std::optional<ShapeCastHit> hit;
+        if (probe_.IsPointTest()) {
+            if (shape->Contains(origin)) {
+                hit = ShapeCastHit{0.0, origin, Point2D{}, true};
+            }
+        } else {
+            hit = shape->Cast(origin, probe_.step, probe_.tMax);
+        }
+        if (!hit) {
+            return;
+        }
+        if (hit->startedInside) {
+            if (startInColliders_) {
+                found_.push_back({0.0f, proxy.instanceId,
+                                  RaycastHit2D(probe_.origin, probe_.startNormal, 0.0f, 0.0f, proxy.handle,
+                                               proxy.transform)});
+            }
+            return;
+        }
+        const auto distance = static_cast<float>(hit->t * probe_.distancePerT);
+        found_.push_back(
+            {distance, proxy.instanceId,
+             RaycastHit2D(ToFloat(hit->point), ToFloat(hit->normal), distance,
+                          static_cast<float>(hit->t * probe_.fractionPerT), proxy.handle, proxy.transform)});
+    }
+
+    /// Tests the cell's boxes first (without branches), then reads the proxies that passed, asked for
+    /// ahead so their memory arrives while the rest is sorted out.
+    void VisitCell(std::span<const CellEntry> entries) {
+        constexpr size_t kChunk = 32;
+        for (size_t start = 0; start < entries.size(); start += kChunk) {
+            const size_t end = std::min(entries.size(), start + kChunk);
+            int32_t boxed[kChunk];
+            size_t count = 0;
+            for (size_t i = start; i < end; ++i) {
+                const CellEntry& entry = entries[i];
+                boxed[count] = entry.proxy;
+                count += box_.Meets(entry.minX, entry.minY, entry.maxX, entry.maxY) ? 1 : 0;
+            }
+            size_t met = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (grid_.Meet(boxed[i])) {
+                    __builtin_prefetch(&grid_.Query(boxed[i]));
+                    boxed[met++] = boxed[i];
+                }
+            }
+            for (size_t i = 0; i < met; ++i) {
+                Consider(boxed[i]);
+            }
+        }
+    }
+
+    /// True when no hit in a cell entered at `tEntry` (or later) can be among the `keep` nearest: that
+    /// many were found, and the distance any later hit reports lies beyond the last of them.
+    bool Settled(double tEntry) {
+        if (found_.size() < keep_) {
+            return false;
+        }
+        if (found_.size() > keep_) {
+            std::nth_element(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(keep_ - 1),
+                             found_.end(), Nearer);
+            found_.resize(keep_);
+        }
+        const float last = std::max_element(found_.begin(), found_.end(), Nearer)->distance;
+        // A wide margin, which rounding in the cell walk and in the casts never crosses.
+        const double nearest = (tEntry * (1.0 - 1e-6) - 1e-9) * probe_.distancePerT;
+        return static_cast<float>(nearest) > last;
+    }
+
+    /// Walks the cells along the probe in order of entry; false when the walk would visit more cells
+    /// than there are proxies in cells (a scan is cheaper) or strays from its course.
+    bool WalkCells() {
+        int32_t x0 = 0;
+        int32_t y0 = 0;
+        int32_t x1 = 0;
+        int32_t y1 = 0;
+        if (!grid_.GetCellRange(x0, y0, x1, y1)) {
+            return true;
+        }
+        const double size = ColliderGrid::kCellSize;
+        const double minX = x0 * size;
+        const double minY = y0 * size;
+        const double maxX = (static_cast<double>(x1) + 1.0) * size;
+        const double maxY = (static_cast<double>(y1) + 1.0) * size;
+        const Point2D origin = probe_.Origin();
+        if (probe_.IsPointTest()) {
+            if (origin.x >= minX && origin.x <= maxX && origin.y >= minY && origin.y <= maxY) {
+                VisitCell(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
+                                       std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)));
+            }
+            return true;
+        }
+        const Point2D step = probe_.step;
+        double t0 = 0.0;
+        double t1 = probe_.tMax;
+        if (!ClipAxis(origin.x, step.x, minX, maxX, t0, t1) ||
+            !ClipAxis(origin.y, step.y, minY, maxY, t0, t1)) {
+            return true;
+        }
+        int32_t cellX = std::clamp(ColliderGrid::CellOf(origin.x + step.x * t0), x0, x1);
+        int32_t cellY = std::clamp(ColliderGrid::CellOf(origin.y + step.y * t0), y0, y1);
+        const int32_t endX = std::clamp(ColliderGrid::CellOf(origin.x + step.x * t1), x0, x1);
+        const int32_t endY = std::clamp(ColliderGrid::CellOf(origin.y + step.y * t1), y0, y1);
+        const int64_t cells =
+            std::abs(static_cast<int64_t>(endX) - cellX) + std::abs(static_cast<int64_t>(endY) - cellY) + 1;
+        if (cells > static_cast<int64_t>(grid_.get_cellProxyCount()) + 16) {
+            return false;
+        }
+        const int32_t stepX = step.x > 0.0 ? 1 : (step.x < 0.0 ? -1 : 0);
+        const int32_t stepY = step.y > 0.0 ? 1 : (step.y < 0.0 ? -1 : 0);
+        double t = t0;
+        for (int64_t visited = 0;; ++visited) {
+            if (visited > cells + 8) {
+                return false;
+            }
+            if (Settled(t)) {
+                return true;
+            }
+            VisitCell(grid_.CellAt(cellX, cellY));
+            const double nextX =
+                stepX != 0 ? ((cellX + (stepX > 0 ? 1.0 : 0.0)) * size - origin.x) / step.x : kInfinity;
+            const double nextY =
+                stepY != 0 ? ((cellY + (stepY > 0 ? 1.0 : 0.0)) * size - origin.y) / step.y : kInfinity;
+            if (nextX <= nextY) {
+                if (!(nextX <= t1)) {
+                    return true;
+                }
+                t = nextX;
+                cellX += stepX;
+            } else {
+                if (!(nextY <= t1)) {
+                    return true;
+                }
+                t = nextY;
+                cellY += stepY;
+            }
+            if (cellX < x0 || cellX > x1 || cellY < y0 || cellY > y1) {
+                return true;
+            }
+        }
+    }
+
+    /// Every proxy not met yet; with `boxes`, only those whose box the probe meets.
+    void ScanAll(bool boxes) {
+        const std::vector<ColliderProxy>& proxies = grid_.get_proxies();
+        for (size_t at = 0; at < proxies.size(); ++at) {
+            const ColliderProxy& proxy = proxies[at];
+            const auto index = static_cast<int32_t>(at);
+            if (!proxy.used || !proxy.hasBounds) {
+                continue;
+            }
+            const Box2D& box = proxy.bounds;
+            if ((!boxes || box_.Meets(box.minX, box.minY, box.maxX, box.maxY)) && grid_.Meet(index)) {
+                Consider(index);
+            }
+        }
+    }
+
+    const Probe& probe_;
+    const ProbeBox box_;
+    const Filter& filter_;
+    size_t keep_;
+    ColliderGrid& grid_;
+    std::vector<Found>& found_;
+    bool startInColliders_ = true;
+};
+
+int32_t CopyNearest(const std::vector<Found>& found, std::span<RaycastHit2D> results) {
+    const size_t count = std::min(found.size(), results.size());
+    for (size_t i = 0; i < count; ++i) {
+        results[i] = found[i].hit;
+    }
     return static_cast<int32_t>(count);
 }
 
-RaycastHit2D Nearest(const std::vector<RaycastHit2D>& hits) {
-    return hits.empty() ? RaycastHit2D() : hits.front();
+RaycastHit2D Nearest(const std::vector<Found>& found) {
+    return found.empty() ? RaycastHit2D() : found.front().hit;
 }
 
-Ref<Collider2D> FirstOverlapping(const Shape2D& area, const CandidateList& candidates) {
-    for (const auto& [collider, shape] : candidates) {
-        if (area.Overlaps(shape)) {
-            return Ref<Collider2D>(collider);
+std::vector<RaycastHit2D> AllOf(const std::vector<Found>& found) {
+    std::vector<RaycastHit2D> hits;
+    hits.reserve(found.size());
+    for (const Found& each : found) {
+        hits.push_back(each.hit);
+    }
+    return hits;
+}
+
+/// The first collider, in creation order, that `touches` accepts among those the filter passes; only
+/// colliders whose box meets `area` are tried while the area lies near the origin.
+template <typename Touches>
+Ref<Collider2D> FirstTouching(const Box2D& area, const Filter& filter, const Touches& touches) {
+    ColliderGrid& grid = ColliderGrid::Get();
+    grid.Refresh();
+    grid.BeginQuery();
+    const QueryProxy* best = nullptr;
+    int32_t bestId = 0;
+    Shape2D unpacked;
+    const auto consider = [&](int32_t index) {
+        const QueryProxy& proxy = grid.Query(index);
+        if ((best != nullptr && proxy.instanceId >= bestId) || !filter.Passes(proxy)) {
+            return;
+        }
+        const Shape2D* shape = &grid.Proxy(index).shape;
+        if (proxy.packed) {
+            unpacked.Unpack(proxy.shape);
+            shape = &unpacked;
+        }
+        if (!touches(*shape)) {
+            return;
+        }
+        best = &proxy;
+        bestId = proxy.instanceId;
+    };
+    const auto scanAll = [&](bool boxes) {
+        const std::vector<ColliderProxy>& proxies = grid.get_proxies();
+        for (size_t at = 0; at < proxies.size(); ++at) {
+            const auto index = static_cast<int32_t>(at);
+            if (proxies[at].used && proxies[at].hasBounds &&
+                (!boxes || BoxesMeet(proxies[at].bounds, area)) && grid.Meet(index)) {
+                consider(index);
+            }
+        }
+    };
+    if (!IsPrecise(Point2D{area.minX, area.minY}) || !IsPrecise(Point2D{area.maxX, area.maxY})) {
+        scanAll(false);
+        return best != nullptr ? best->handle : Ref<Collider2D>();
+    }
+    for (int32_t index : grid.get_wide()) {
+        if (BoxesMeet(grid.Proxy(index).bounds, area) && grid.Meet(index)) {
+            consider(index);
         }
     }
-    return Ref<Collider2D>();
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    if (grid.GetCellRange(x0, y0, x1, y1)) {
+        const int32_t fromX = std::max(ColliderGrid::CellOf(area.minX), x0);
+        const int32_t toX = std::min(ColliderGrid::CellOf(area.maxX), x1);
+        const int32_t fromY = std::max(ColliderGrid::CellOf(area.minY), y0);
+        const int32_t toY = std::min(ColliderGrid::CellOf(area.maxY), y1);
+        const int64_t cells = fromX > toX || fromY > toY ? 0
+                                                         : (static_cast<int64_t>(toX) - fromX + 1) *
+                                                               (static_cast<int64_t>(toY) - fromY + 1);
+        if (cells > static_cast<int64_t>(grid.get_cellProxyCount()) + 16) {
+            scanAll(true);
+        } else {
+            for (int32_t x = fromX; x <= toX; ++x) {
+                for (int32_t y = fromY; y <= toY; ++y) {
+                    for (const CellEntry& entry : grid.CellAt(x, y)) {
+                        if (BoxesMeet(entry, area) && grid.Meet(entry.proxy)) {
+                            consider(entry.proxy);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return best != nullptr ? best->handle : Ref<Collider2D>();
+}
+
+Ref<Collider2D> FirstOverlapping(const Shape2D& shape, const Filter& filter) {
+    Point2D low;
+    Point2D high;
+    if (!shape.GetBounds(low, high)) {
+        return Ref<Collider2D>();
+    }
+    const Box2D area = ColliderGrid::Widened(low, high);
+    return FirstTouching(area, filter, [&](const Shape2D& other) { return shape.Overlaps(other); });
 }
 
 }  // namespace
@@ -138,41 +542,24 @@ void Physics2D::set_queriesStartInColliders(bool value) noexcept {
     ProjectSettings::set_queriesStartInColliders(value);
 }
 
-CandidateList Physics2D::Candidates(int32_t layerMask, float minDepth, float maxDepth) {
-    CandidateList candidates;
-    const bool hitTriggers = ProjectSettings::get_queriesHitTriggers();
-    const auto mask = static_cast<uint32_t>(layerMask);
-    for (const Ref<Collider2D>& handle : Collider2D::LiveColliders()) {
-        Collider2D* collider = handle.Get();
-        if (collider == nullptr || !collider->get_isLive()) {
-            continue;
-        }
-        if (collider->get_isTrigger() && !hitTriggers) {
-            continue;
-        }
-        const auto layer = static_cast<uint32_t>(collider->get_gameObject()->get_layer());
-        if ((mask >> layer & 1u) == 0) {
-            continue;
-        }
-        const Matrix4x4 localToWorld = collider->get_transform()->get_localToWorldMatrix();
-        const float depth = localToWorld.m23;
-        if (!(depth >= minDepth && depth <= maxDepth)) {
-            continue;
-        }
-        candidates.emplace_back(collider, collider->BuildShape(localToWorld));
-    }
-    return candidates;
-}
-
 RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction, float distance,
                                 int32_t layerMask, float minDepth, float maxDepth) {
-    return Nearest(RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth));
+    if (!IsFinite(origin) || !IsFinite(direction)) {
+        return RaycastHit2D();
+    }
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return Nearest(CastQuery(RayProbe(origin, direction, distance), filter, 1).get_found());
 }
 
 int32_t Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction,
                                    std::span<RaycastHit2D> results, float distance, int32_t layerMask,
                                    float minDepth, float maxDepth) {
-    return CopyNearest(RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth), results);
+    if (!IsFinite(origin) || !IsFinite(direction) || results.empty()) {
+        return 0;
+    }
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return CopyNearest(CastQuery(RayProbe(origin, direction, distance), filter, results.size()).get_found(),
+                       results);
 }
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction,
@@ -181,7 +568,8 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vec
     if (!IsFinite(origin) || !IsFinite(direction)) {
         return {};
     }
-    return CastAll(RayProbe(origin, direction, distance), Candidates(layerMask, minDepth, maxDepth));
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return AllOf(CastQuery(RayProbe(origin, direction, distance), filter, SIZE_MAX).get_found());
 }
 
 RaycastHit2D Physics2D::Linecast(const Vector2& start, const Vector2& end, int32_t layerMask, float minDepth,
@@ -189,26 +577,28 @@ RaycastHit2D Physics2D::Linecast(const Vector2& start, const Vector2& end, int32
     if (!IsFinite(start) || !IsFinite(end)) {
         return RaycastHit2D();
     }
-    return Nearest(CastAll(LineProbe(start, end), Candidates(layerMask, minDepth, maxDepth)));
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return Nearest(CastQuery(LineProbe(start, end), filter, 1).get_found());
 }
 
 int32_t Physics2D::LinecastNonAlloc(const Vector2& start, const Vector2& end, std::span<RaycastHit2D> results,
                                     int32_t layerMask, float minDepth, float maxDepth) {
-    if (!IsFinite(start) || !IsFinite(end)) {
+    if (!IsFinite(start) || !IsFinite(end) || results.empty()) {
         return 0;
     }
-    return CopyNearest(CastAll(LineProbe(start, end), Candidates(layerMask, minDepth, maxDepth)), results);
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return CopyNearest(CastQuery(LineProbe(start, end), filter, results.size()).get_found(), results);
 }
 
 Ref<Collider2D> Physics2D::OverlapPoint(const Vector2& point, int32_t layerMask, float minDepth,
                                         float maxDepth) {
     const Point2D at{point.x, point.y};
-    for (const auto& [collider, shape] : Candidates(layerMask, minDepth, maxDepth)) {
-        if (shape.Contains(at)) {
-            return Ref<Collider2D>(collider);
-        }
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+        return Ref<Collider2D>();
     }
-    return Ref<Collider2D>();
+    const Filter filter(layerMask, minDepth, maxDepth);
+    return FirstTouching(Box2D{at.x, at.y, at.x, at.y}, filter,
+                         [&](const Shape2D& shape) { return shape.Contains(at); });
 }
 
 Ref<Collider2D> Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle,
@@ -224,13 +614,13 @@ Ref<Collider2D> Physics2D::OverlapBox(const Vector2& point, const Vector2& size,
         const double y = signs[i][1] * halfY;
         corners[i] = Point2D{point.x + (cosine * x - sine * y), point.y + (sine * x + cosine * y)};
     }
-    return FirstOverlapping(Shape2D::ConvexPolygon(corners), Candidates(layerMask, minDepth, maxDepth));
+    return FirstOverlapping(Shape2D::ConvexPolygon(corners), Filter(layerMask, minDepth, maxDepth));
 }
 
 Ref<Collider2D> Physics2D::OverlapCircle(const Vector2& point, float radius, int32_t layerMask,
                                          float minDepth, float maxDepth) {
     return FirstOverlapping(Shape2D::Circle(Point2D{point.x, point.y}, radius),
-                            Candidates(layerMask, minDepth, maxDepth));
+                            Filter(layerMask, minDepth, maxDepth));
 }
 
 bool Physics2D::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {

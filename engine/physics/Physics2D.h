@@ -3,14 +3,12 @@
 
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Vector2.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/RaycastHit2D.h"
-#include "engine/physics/Shape2D.h"
 
 namespace engine {
 
@@ -20,7 +18,9 @@ class Collider2D;
 /// object whose layer is in `layerMask` and whose transform's world z lies in [minDepth, maxDepth], with
 /// the pose, layer and trigger flag it has now. Hits come nearest first, equal distances in creation
 /// order. Geometry runs in double; each reported value is rounded to float once. A non-finite origin,
-/// direction or end gives no hits.
+/// direction or end gives no hits. Outlines are cached per collider and rebuilt when its transform (or an
+/// ancestor's) or its outline's fields change; a query visits only the grid cells it passes through, and
+/// the buffered forms allocate nothing once the world has settled.
 class Physics2D {
 public:
     /// Every layer.
@@ -82,11 +82,6 @@ public:
     static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
     /// Sets the pair in both directions; raises `ArgumentOutOfRangeError` like the getter.
     static void IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore = true);
-
-private:
-    /// The live colliders the filters pass, in creation order, each with its world outline.
-    static std::vector<std::pair<Collider2D*, Shape2D>> Candidates(int32_t layerMask, float minDepth,
-                                                                   float maxDepth);
 };
 
 }  // namespace engine

@@ -17,6 +17,15 @@ public:
     /// A hit on `collider` (the transform is the collider's at this moment).
     RaycastHit2D(const Vector2& point, const Vector2& normal, float distance, float fraction,
                  Ref<Collider2D> collider);
+    /// The same with the collider's transform given.
+    RaycastHit2D(const Vector2& point, const Vector2& normal, float distance, float fraction,
+                 Ref<Collider2D> collider, Ref<Transform> transform) noexcept
+        : point_(point),
+          normal_(normal),
+          distance_(distance),
+          fraction_(fraction),
+          collider_(collider),
+          transform_(transform) {}
 
     /// The world point where the query met the collider (the start when it started inside).
     Vector2 get_point() const noexcept { return point_; }

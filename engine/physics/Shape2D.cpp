@@ -98,67 +98,167 @@ std::optional<ShapeCastHit> CastSegment(Point2D origin, Point2D step, double tMa
 
 }  // namespace
 
-Shape2D Shape2D::ConvexPolygon(std::span<const Point2D> corners) {
-    Shape2D shape;
+Point2D* Shape2D::Resize(size_t count) {
+    count_ = count;
+    if (count <= kInlinePoints) {
+        return inline_.data();
+    }
+    heap_.resize(count);
+    return heap_.data();
+}
+
+void Shape2D::SetConvexPolygon(std::span<const Point2D> corners) {
+    kind_ = Kind::Empty;
+    count_ = 0;
     if (corners.empty() || !std::all_of(corners.begin(), corners.end(), IsFinite)) {
-        return shape;
+        return;
     }
     double twiceArea = 0.0;
     for (size_t i = 1; i + 1 < corners.size(); ++i) {
         twiceArea += Cross(Sub(corners[i], corners[0]), Sub(corners[i + 1], corners[0]));
     }
-    shape.points_.assign(corners.begin(), corners.end());
     if (twiceArea == 0.0 || !std::isfinite(twiceArea)) {
-        shape.kind_ = Kind::Chain;
-        shape.points_.push_back(corners[0]);
-        return shape;
+        Point2D* points = Resize(corners.size() + 1);
+        std::copy(corners.begin(), corners.end(), points);
+        points[corners.size()] = corners[0];
+        kind_ = Kind::Chain;
+        return;
     }
+    Point2D* points = Resize(corners.size());
     if (twiceArea < 0.0) {
-        std::reverse(shape.points_.begin(), shape.points_.end());
+        std::reverse_copy(corners.begin(), corners.end(), points);
+    } else {
+        std::copy(corners.begin(), corners.end(), points);
     }
-    shape.kind_ = Kind::Polygon;
+    kind_ = Kind::Polygon;
+}
+
+void Shape2D::SetCircle(Point2D center, double radius) {
+    kind_ = Kind::Empty;
+    count_ = 0;
+    if (!IsFinite(center) || !std::isfinite(radius)) {
+        return;
+    }
+    kind_ = Kind::Circle;
+    center_ = center;
+    radius_ = std::max(radius, 0.0);
+}
+
+void Shape2D::SetChain(std::span<const Point2D> points) {
+    kind_ = Kind::Empty;
+    count_ = 0;
+    if (points.empty() || !std::all_of(points.begin(), points.end(), IsFinite)) {
+        return;
+    }
+    if (points.size() == 1) {
+        Point2D* stored = Resize(2);
+        stored[0] = points[0];
+        stored[1] = points[0];
+    } else {
+        std::copy(points.begin(), points.end(), Resize(points.size()));
+    }
+    kind_ = Kind::Chain;
+}
+
+Shape2D Shape2D::ConvexPolygon(std::span<const Point2D> corners) {
+    Shape2D shape;
+    shape.SetConvexPolygon(corners);
     return shape;
 }
 
 Shape2D Shape2D::Circle(Point2D center, double radius) {
     Shape2D shape;
-    if (!IsFinite(center) || !std::isfinite(radius)) {
-        return shape;
-    }
-    shape.kind_ = Kind::Circle;
-    shape.center_ = center;
-    shape.radius_ = std::max(radius, 0.0);
+    shape.SetCircle(center, radius);
     return shape;
 }
 
 Shape2D Shape2D::Chain(std::span<const Point2D> points) {
     Shape2D shape;
-    if (points.empty() || !std::all_of(points.begin(), points.end(), IsFinite)) {
-        return shape;
-    }
-    shape.kind_ = Kind::Chain;
-    shape.points_.assign(points.begin(), points.end());
-    if (shape.points_.size() == 1) {
-        shape.points_.push_back(points[0]);
-    }
+    shape.SetChain(points);
     return shape;
 }
 
+bool Shape2D::Pack(PackedShape2D& packed) const noexcept {
+    PackedShape2D made;
+    made.kind = static_cast<uint8_t>(kind_);
+    const auto put = [&](size_t at, double value) {
+        const auto narrow = static_cast<float>(value);
+        made.coords[at] = narrow;
+        return static_cast<double>(narrow) == value;
+    };
+    if (kind_ == Kind::Circle) {
+        if (!put(0, center_.x) || !put(1, center_.y) || !put(2, radius_)) {
+            return false;
+        }
+    } else {
+        if (count_ > PackedShape2D::kPoints) {
+            return false;
+        }
+        made.count = static_cast<uint8_t>(count_);
+        const Point2D* points = Points();
+        for (size_t i = 0; i < count_; ++i) {
+            if (!put(2 * i, points[i].x) || !put(2 * i + 1, points[i].y)) {
+                return false;
+            }
+        }
+    }
+    packed = made;
+    return true;
+}
+
+void Shape2D::Unpack(const PackedShape2D& packed) noexcept {
+    kind_ = static_cast<Kind>(packed.kind);
+    if (kind_ == Kind::Circle) {
+        count_ = 0;
+        center_ = Point2D{packed.coords[0], packed.coords[1]};
+        radius_ = packed.coords[2];
+        return;
+    }
+    count_ = packed.count;
+    for (size_t i = 0; i < count_; ++i) {
+        inline_[i] = Point2D{packed.coords[2 * i], packed.coords[2 * i + 1]};
+    }
+}
+
+bool Shape2D::GetBounds(Point2D& low, Point2D& high) const noexcept {
+    switch (kind_) {
+        case Kind::Empty:
+            return false;
+        case Kind::Circle:
+            low = {center_.x - radius_, center_.y - radius_};
+            high = {center_.x + radius_, center_.y + radius_};
+            return true;
+        case Kind::Polygon:
+        case Kind::Chain: {
+            const Point2D* points = Points();
+            low = points[0];
+            high = points[0];
+            for (size_t i = 1; i < count_; ++i) {
+                low = {std::min(low.x, points[i].x), std::min(low.y, points[i].y)};
+                high = {std::max(high.x, points[i].x), std::max(high.y, points[i].y)};
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 size_t Shape2D::SegmentCount() const noexcept {
-    return points_.size() - 1;
+    return count_ - 1;
 }
 
 bool Shape2D::Contains(Point2D point) const noexcept {
     if (!IsFinite(point)) {
         return false;
     }
+    const Point2D* points = Points();
     switch (kind_) {
         case Kind::Empty:
             return false;
         case Kind::Polygon:
-            for (size_t i = 0; i < points_.size(); ++i) {
-                const Point2D& a = points_[i];
-                const Point2D& b = points_[(i + 1) % points_.size()];
+            for (size_t i = 0; i < count_; ++i) {
+                const Point2D& a = points[i];
+                const Point2D& b = points[Next(i)];
                 if (Dot(OutwardNormal(a, b), Sub(point, a)) > 0.0) {
                     return false;
                 }
@@ -170,7 +270,7 @@ bool Shape2D::Contains(Point2D point) const noexcept {
         }
         case Kind::Chain:
             for (size_t i = 0; i < SegmentCount(); ++i) {
-                if (SegmentContains(points_[i], points_[i + 1], point)) {
+                if (SegmentContains(points[i], points[i + 1], point)) {
                     return true;
                 }
             }
@@ -182,6 +282,9 @@ bool Shape2D::Contains(Point2D point) const noexcept {
 std::optional<ShapeCastHit> Shape2D::Cast(Point2D origin, Point2D step, double tMax) const noexcept {
     if (kind_ == Kind::Empty || !IsFinite(origin) || !IsFinite(step) || IsZero(step) || !(tMax >= 0.0)) {
         return std::nullopt;
+    }
+    if (kind_ == Kind::Polygon && count_ <= kInlinePoints) {
+        return CastSmallPolygon(origin, step, tMax);
     }
     if (Contains(origin)) {
         return ShapeCastHit{0.0, origin, Point2D{}, true};
@@ -199,14 +302,18 @@ std::optional<ShapeCastHit> Shape2D::Cast(Point2D origin, Point2D step, double t
     return std::nullopt;
 }
 
-std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept {
+template <typename EdgeAt>
+std::optional<ShapeCastHit> Shape2D::ClipPolygon(Point2D origin, Point2D step, double tMax,
+                                                 const EdgeAt& edgeAt) const noexcept {
+    const Point2D* points = Points();
     double tEnter = 0.0;
     double tExit = tMax;
-    size_t entered = points_.size();
-    for (size_t i = 0; i < points_.size(); ++i) {
-        const Point2D normal = OutwardNormal(points_[i], points_[(i + 1) % points_.size()]);
+    size_t entered = count_;
+    for (size_t i = 0; i < count_; ++i) {
+        Point2D normal;
         // Non-negative while the origin is on the inner side of this edge's line.
-        const double inside = Dot(normal, Sub(points_[i], origin));
+        double inside = 0.0;
+        edgeAt(i, normal, inside);
         const double closing = Dot(normal, step);
         if (closing == 0.0) {
             if (inside < 0.0) {
@@ -216,7 +323,7 @@ std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, d
         }
         const double t = inside / closing;
         if (closing < 0.0) {
-            if (t > tEnter || entered == points_.size()) {
+            if (t > tEnter || entered == count_) {
                 tEnter = std::max(t, tEnter);
                 entered = i;
             }
@@ -227,14 +334,44 @@ std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, d
             return std::nullopt;
         }
     }
-    if (entered == points_.size()) {
+    if (entered == count_) {
         return std::nullopt;
     }
-    const Point2D& a = points_[entered];
-    const Point2D edge = Sub(points_[(entered + 1) % points_.size()], a);
+    const Point2D& a = points[entered];
+    const Point2D edge = Sub(points[Next(entered)], a);
     // The point from the entered edge's corner keeps its precision when the cast starts far away.
     const double s = std::clamp(Cross(Sub(origin, a), step) / Cross(edge, step), 0.0, 1.0);
     return ShapeCastHit{tEnter, Add(a, Scale(edge, s)), Unit({edge.y, -edge.x}), false};
+}
+
+std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept {
+    const Point2D* points = Points();
+    return ClipPolygon(origin, step, tMax, [&](size_t i, Point2D& normal, double& inside) {
+        normal = OutwardNormal(points[i], points[Next(i)]);
+        inside = Dot(normal, Sub(points[i], origin));
+    });
+}
+
+std::optional<ShapeCastHit> Shape2D::CastSmallPolygon(Point2D origin, Point2D step,
+                                                      double tMax) const noexcept {
+    // Containment and clipping read the same edge values: what `Contains` measures for edge i is exactly
+    // minus `inside[i]` (every operation negates exactly), so one pass decides both as they would.
+    const Point2D* points = Points();
+    std::array<Point2D, kInlinePoints> normals;
+    std::array<double, kInlinePoints> inside;
+    bool contains = true;
+    for (size_t i = 0; i < count_; ++i) {
+        normals[i] = OutwardNormal(points[i], points[Next(i)]);
+        inside[i] = Dot(normals[i], Sub(points[i], origin));
+        contains = contains && !(inside[i] < 0.0);
+    }
+    if (contains) {
+        return ShapeCastHit{0.0, origin, Point2D{}, true};
+    }
+    return ClipPolygon(origin, step, tMax, [&](size_t i, Point2D& normal, double& value) {
+        normal = normals[i];
+        value = inside[i];
+    });
 }
 
 std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, double tMax) const noexcept {
@@ -262,9 +399,10 @@ std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, do
 }
 
 std::optional<ShapeCastHit> Shape2D::CastChain(Point2D origin, Point2D step, double tMax) const noexcept {
+    const Point2D* points = Points();
     std::optional<ShapeCastHit> best;
     for (size_t i = 0; i < SegmentCount(); ++i) {
-        std::optional<ShapeCastHit> hit = CastSegment(origin, step, tMax, points_[i], points_[i + 1]);
+        std::optional<ShapeCastHit> hit = CastSegment(origin, step, tMax, points[i], points[i + 1]);
         if (hit && (!best || hit->t < best->t)) {
             best = hit;
         }
@@ -298,18 +436,19 @@ bool Shape2D::PolygonOverlaps(const Shape2D& other) const noexcept {
         case Kind::Polygon: {
             // Separating axes: the edge normals of both; touching counts as overlapping.
             for (const Shape2D* owner : {this, &other}) {
-                const auto& corners = owner->points_;
+                const std::span<const Point2D> corners(owner->Points(), owner->count_);
                 for (size_t i = 0; i < corners.size(); ++i) {
-                    const Point2D axis = OutwardNormal(corners[i], corners[(i + 1) % corners.size()]);
-                    double minA = Dot(axis, points_[0]);
+                    const Point2D axis =
+                        OutwardNormal(corners[i], corners[i + 1 == corners.size() ? 0 : i + 1]);
+                    double minA = Dot(axis, Points()[0]);
                     double maxA = minA;
-                    for (const Point2D& p : points_) {
+                    for (const Point2D& p : std::span(Points(), count_)) {
                         minA = std::min(minA, Dot(axis, p));
                         maxA = std::max(maxA, Dot(axis, p));
                     }
-                    double minB = Dot(axis, other.points_[0]);
+                    double minB = Dot(axis, other.Points()[0]);
                     double maxB = minB;
-                    for (const Point2D& p : other.points_) {
+                    for (const Point2D& p : std::span(other.Points(), other.count_)) {
                         minB = std::min(minB, Dot(axis, p));
                         maxB = std::max(maxB, Dot(axis, p));
                     }
@@ -325,9 +464,8 @@ bool Shape2D::PolygonOverlaps(const Shape2D& other) const noexcept {
                 return true;
             }
             const double radius2 = other.radius_ * other.radius_;
-            for (size_t i = 0; i < points_.size(); ++i) {
-                if (SegmentDistanceSquared(other.center_, points_[i], points_[(i + 1) % points_.size()]) <=
-                    radius2) {
+            for (size_t i = 0; i < count_; ++i) {
+                if (SegmentDistanceSquared(other.center_, Points()[i], Points()[Next(i)]) <= radius2) {
                     return true;
                 }
             }
@@ -335,8 +473,8 @@ bool Shape2D::PolygonOverlaps(const Shape2D& other) const noexcept {
         }
         case Kind::Chain:
             for (size_t i = 0; i < other.SegmentCount(); ++i) {
-                const Point2D& a = other.points_[i];
-                const Point2D step = Sub(other.points_[i + 1], a);
+                const Point2D& a = other.Points()[i];
+                const Point2D step = Sub(other.Points()[i + 1], a);
                 if (IsZero(step) ? Contains(a) : Cast(a, step, 1.0).has_value()) {
                     return true;
                 }
@@ -360,7 +498,7 @@ bool Shape2D::CircleOverlaps(const Shape2D& other) const noexcept {
         case Kind::Chain: {
             const double radius2 = radius_ * radius_;
             for (size_t i = 0; i < other.SegmentCount(); ++i) {
-                if (SegmentDistanceSquared(center_, other.points_[i], other.points_[i + 1]) <= radius2) {
+                if (SegmentDistanceSquared(center_, other.Points()[i], other.Points()[i + 1]) <= radius2) {
                     return true;
                 }
             }

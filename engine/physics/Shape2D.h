@@ -1,6 +1,9 @@
 // Shape2D: a collider's outline in world x, y, in double, with the point, cast and overlap tests queries use.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,6 +25,16 @@ struct ShapeCastHit {
     bool startedInside = false;
 };
 
+/// A shape of at most four points whose coordinates are all floats (every collider's outline is), in
+/// a quarter of the room: what queries read for each collider.
+struct PackedShape2D {
+    static constexpr size_t kPoints = 4;
+    uint8_t kind = 0;
+    uint8_t count = 0;
+    /// x, y of each point; a circle keeps its centre and radius in the first three.
+    float coords[2 * kPoints] = {};
+};
+
 /// A world-space outline: a convex polygon, a circle or an open chain of segments. Every test includes the
 /// boundary. Shapes with a non-finite coordinate are empty: nothing touches them.
 class Shape2D {
@@ -38,7 +51,25 @@ public:
     /// The open chain through `points` (one point: that point; none: empty).
     static Shape2D Chain(std::span<const Point2D> points);
 
+    /// The same three, made in place: a shape rebuilt with at most `kInlinePoints` points (boxes, and
+    /// quadrilaterals without area) or no more points than it held before allocates nothing.
+    void SetConvexPolygon(std::span<const Point2D> corners);
+    void SetCircle(Point2D center, double radius);
+    void SetChain(std::span<const Point2D> points);
+
     Kind get_kind() const noexcept { return kind_; }
+
+    /// Copies the shape into `packed`; false (and `packed` untouched) when it does not fit: more than
+    /// `PackedShape2D::kPoints` points, or a coordinate that is not a float.
+    bool Pack(PackedShape2D& packed) const noexcept;
+    /// Becomes the shape `Pack` gave exactly (allocates nothing).
+    void Unpack(const PackedShape2D& packed) noexcept;
+
+    /// The smallest box holding the shape: false (and the box untouched) for an empty shape.
+    bool GetBounds(Point2D& low, Point2D& high) const noexcept;
+
+    /// Points kept without an allocation: a quadrilateral closed as a chain.
+    static constexpr size_t kInlinePoints = 5;
 
     /// Whether `point` lies inside or on the shape.
     bool Contains(Point2D point) const noexcept;
@@ -52,14 +83,29 @@ private:
     bool PolygonOverlaps(const Shape2D& other) const noexcept;
     bool CircleOverlaps(const Shape2D& other) const noexcept;
     std::optional<ShapeCastHit> CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept;
+    /// The containment test and `CastPolygon` in one pass, for polygons of up to `kInlinePoints` corners.
+    std::optional<ShapeCastHit> CastSmallPolygon(Point2D origin, Point2D step, double tMax) const noexcept;
+    /// Cyrus-Beck clipping; `edgeAt(i, normal, inside)` gives edge i's outward normal and the origin's
+    /// signed distance inside its line (scaled by the normal's length).
+    template <typename EdgeAt>
+    std::optional<ShapeCastHit> ClipPolygon(Point2D origin, Point2D step, double tMax,
+                                            const EdgeAt& edgeAt) const noexcept;
     std::optional<ShapeCastHit> CastCircle(Point2D origin, Point2D step, double tMax) const noexcept;
     std::optional<ShapeCastHit> CastChain(Point2D origin, Point2D step, double tMax) const noexcept;
     /// The segments of a chain (a closed outline repeats its first point at the end).
     size_t SegmentCount() const noexcept;
 
+    /// Polygon: counter-clockwise corners; chain: its points in order.
+    const Point2D* Points() const noexcept { return count_ <= kInlinePoints ? inline_.data() : heap_.data(); }
+    /// The index after `i` around a closed polygon.
+    size_t Next(size_t i) const noexcept { return i + 1 == count_ ? 0 : i + 1; }
+    /// Room for `count` points (their values are then written in place).
+    Point2D* Resize(size_t count);
+
     Kind kind_ = Kind::Empty;
-    // Polygon: counter-clockwise corners; chain: its points in order.
-    std::vector<Point2D> points_;
+    size_t count_ = 0;
+    std::array<Point2D, kInlinePoints> inline_{};
+    std::vector<Point2D> heap_;
     Point2D center_;
     double radius_ = 0.0;
 };

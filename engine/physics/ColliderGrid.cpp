@@ -1,0 +1,383 @@
+// The collider grid: proxies, cached outlines refreshed when marked, cells in an open-addressed table.
+#include "engine/physics/ColliderGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/base/StaticsRegistry.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/object/ObjectTable.h"
+#include "engine/object/Transform.h"
+#include "engine/physics/Collider2D.h"
+
+namespace engine {
+namespace {
+
+// Cells stay within this range of coordinates; outlines reaching beyond go to the wide list.
+constexpr double kCellLimit = 1 << 29;
+// An outline spanning more cells than this along an axis, or in all, goes to the wide list.
+constexpr int64_t kMaxSpan = 256;
+constexpr int64_t kMaxCells = 1024;
+
+uint64_t KeyOf(int32_t x, int32_t y) noexcept {
+    return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
+}
+
+size_t HashOf(uint64_t key) noexcept {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return static_cast<size_t>(key);
+}
+
+double PadOf(double a, double b) noexcept {
+    return (std::fabs(a) + std::fabs(b)) * 1e-9 + 1e-7;
+}
+
+float Lower(double value) noexcept {
+    const auto rounded = static_cast<float>(value);
+    return static_cast<double>(rounded) > value
+               ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+               : rounded;
+}
+
+float Upper(double value) noexcept {
+    const auto rounded = static_cast<float>(value);
+    return static_cast<double>(rounded) < value
+               ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+               : rounded;
+}
+
+void Count(std::map<int32_t, int32_t>& counts, int32_t key, int32_t change) {
+    auto& count = counts[key];
+    count += change;
+    if (count == 0) {
+        counts.erase(key);
+    }
+}
+
+}  // namespace
+
+ColliderGrid& ColliderGrid::Get() {
+    static ColliderGrid grid;
+    static const bool registered = [] {
+        StaticsRegistry::Register("engine.physics.colliders", [] { grid.Clear(); });
+        return true;
+    }();
+    (void)registered;
+    if (grid.objectResets_ != ObjectTable::get_resetCount()) {
+        grid.Clear();
+    }
+    return grid;
+}
+
+int32_t ColliderGrid::CellOf(double value) noexcept {
+    const double cell = std::floor(std::clamp(value, -kCellLimit, kCellLimit) / kCellSize);
+    return static_cast<int32_t>(cell);
+}
+
+Box2D ColliderGrid::Widened(Point2D low, Point2D high) noexcept {
+    const double padX = PadOf(low.x, high.x);
+    const double padY = PadOf(low.y, high.y);
+    return Box2D{low.x - padX, low.y - padY, high.x + padX, high.y + padY};
+}
+
+int32_t ColliderGrid::Add(Collider2D& collider) {
+    int32_t index = firstFree_;
+    if (index >= 0) {
+        firstFree_ = proxies_[static_cast<size_t>(index)].nextFree;
+    } else {
+        index = static_cast<int32_t>(proxies_.size());
+        proxies_.emplace_back();
+        queries_.emplace_back();
+        stamps_.push_back(0);
+    }
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    proxy.collider = &collider;
+    QueryProxy& query = queries_[static_cast<size_t>(index)];
+    query = QueryProxy();
+    query.handle = Ref<Collider2D>(&collider);
+    query.transform = collider.get_transform();
+    query.instanceId = collider.GetInstanceID();
+    proxy.used = true;
+    proxy.nextFree = -1;
+    stamps_[static_cast<size_t>(index)] = 0;
+    proxy.inCells = false;
+    proxy.wideIndex = -1;
+    proxy.hasBounds = false;
+    proxy.dirtyIndex = -1;
+    Dirty(index);
+    return index;
+}
+
+bool ColliderGrid::Holds(int32_t index, const Collider2D& collider) const noexcept {
+    return index >= 0 && static_cast<size_t>(index) < proxies_.size() &&
+           proxies_[static_cast<size_t>(index)].used &&
+           proxies_[static_cast<size_t>(index)].collider == &collider;
+}
+
+void ColliderGrid::Remove(int32_t index, const Collider2D& collider) noexcept {
+    if (Holds(index, collider)) {
+        Drop(index);
+    }
+}
+
+void ColliderGrid::MarkDirty(int32_t index, const Collider2D& collider) noexcept {
+    if (Holds(index, collider)) {
+        Dirty(index);
+    }
+}
+
+void ColliderGrid::Drop(int32_t index) noexcept {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    LeaveCells(index);
+    LeaveWide(index);
+    if (proxy.dirtyIndex >= 0) {
+        const int32_t moved = dirty_.back();
+        dirty_[static_cast<size_t>(proxy.dirtyIndex)] = moved;
+        proxies_[static_cast<size_t>(moved)].dirtyIndex = proxy.dirtyIndex;
+        dirty_.pop_back();
+        proxy.dirtyIndex = -1;
+    }
+    proxy.used = false;
+    proxy.collider = nullptr;
+    queries_[static_cast<size_t>(index)] = QueryProxy();
+    proxy.nextFree = firstFree_;
+    firstFree_ = index;
+}
+
+void ColliderGrid::Dirty(int32_t index) noexcept {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    if (proxy.dirtyIndex >= 0) {
+        return;
+    }
+    proxy.dirtyIndex = static_cast<int32_t>(dirty_.size());
+    // The list only grows to the number of live colliders, so this allocates only while that grows.
+    dirty_.push_back(index);
+}
+
+void ColliderGrid::BeginQuery() noexcept {
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+}
+
+void ColliderGrid::Refresh() {
+    while (!dirty_.empty()) {
+        const int32_t index = dirty_.back();
+        dirty_.pop_back();
+        proxies_[static_cast<size_t>(index)].dirtyIndex = -1;
+        RefreshOne(index);
+    }
+}
+
+void ColliderGrid::RefreshOne(int32_t index) {
+    ColliderProxy* proxy = &proxies_[static_cast<size_t>(index)];
+    const Collider2D& collider = *proxy->collider;
+    QueryProxy& query = queries_[static_cast<size_t>(index)];
+    query.layer = static_cast<uint8_t>(collider.get_gameObject()->get_layer());
+    query.isTrigger = collider.get_isTrigger();
+    const Matrix4x4 localToWorld = collider.get_transform()->get_localToWorldMatrix();
+    collider.BuildShape(localToWorld, proxy->shape);
+    query.depth = localToWorld.m23;
+    query.packed = proxy->shape.Pack(query.shape);
+    Point2D low;
+    Point2D high;
+    const bool hadBounds = proxy->hasBounds;
+    proxy->hasBounds = proxy->shape.GetBounds(low, high);
+    if (!proxy->hasBounds) {
+        LeaveCells(index);
+        LeaveWide(index);
+        return;
+    }
+    proxy->bounds = Widened(low, high);
+    const Box2D& box = proxy->bounds;
+    const bool inRange = box.minX >= -kCellLimit && box.maxX <= kCellLimit && box.minY >= -kCellLimit &&
+                         box.maxY <= kCellLimit;
+    int64_t spanX = 0;
+    int64_t spanY = 0;
+    if (inRange) {
+        spanX = static_cast<int64_t>(CellOf(box.maxX)) - CellOf(box.minX) + 1;
+        spanY = static_cast<int64_t>(CellOf(box.maxY)) - CellOf(box.minY) + 1;
+    }
+    if (!inRange || spanX > kMaxSpan || spanY > kMaxSpan || spanX * spanY > kMaxCells) {
+        LeaveCells(index);
+        EnterWide(index);
+        return;
+    }
+    LeaveWide(index);
+    proxy = &proxies_[static_cast<size_t>(index)];
+    if (hadBounds && proxy->inCells && CellOf(box.minX) == proxy->cellX0 &&
+        CellOf(box.maxX) == proxy->cellX1 && CellOf(box.minY) == proxy->cellY0 &&
+        CellOf(box.maxY) == proxy->cellY1) {
+        // The same cells: only the boxes copied into them change.
+        const CellEntry updated{index, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY)};
+        for (int32_t x = proxy->cellX0; x <= proxy->cellX1; ++x) {
+            for (int32_t y = proxy->cellY0; y <= proxy->cellY1; ++y) {
+                auto& entries = cells_[static_cast<size_t>(FindCell(x, y))].entries;
+                *std::find_if(entries.begin(), entries.end(),
+                              [&](const CellEntry& entry) { return entry.proxy == index; }) = updated;
+            }
+        }
+        return;
+    }
+    LeaveCells(index);
+    EnterCells(index);
+}
+
+void ColliderGrid::EnterCells(int32_t index) {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    const Box2D& box = proxy.bounds;
+    proxy.cellX0 = CellOf(box.minX);
+    proxy.cellX1 = CellOf(box.maxX);
+    proxy.cellY0 = CellOf(box.minY);
+    proxy.cellY1 = CellOf(box.maxY);
+    proxy.inCells = true;
+    const CellEntry entry{index, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY)};
+    const int32_t x0 = proxy.cellX0;
+    const int32_t x1 = proxy.cellX1;
+    const int32_t y0 = proxy.cellY0;
+    const int32_t y1 = proxy.cellY1;
+    for (int32_t x = x0; x <= x1; ++x) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            cells_[static_cast<size_t>(FindOrAddCell(x, y))].entries.push_back(entry);
+        }
+    }
+    Count(startColumns_, x0, 1);
+    Count(endColumns_, x1, 1);
+    Count(startRows_, y0, 1);
+    Count(endRows_, y1, 1);
+    ++cellProxyCount_;
+}
+
+void ColliderGrid::LeaveCells(int32_t index) noexcept {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    if (!proxy.inCells) {
+        return;
+    }
+    for (int32_t x = proxy.cellX0; x <= proxy.cellX1; ++x) {
+        for (int32_t y = proxy.cellY0; y <= proxy.cellY1; ++y) {
+            const int32_t cell = FindCell(x, y);
+            if (cell < 0) {
+                continue;
+            }
+            auto& entries = cells_[static_cast<size_t>(cell)].entries;
+            const auto found = std::find_if(entries.begin(), entries.end(),
+                                            [&](const CellEntry& entry) { return entry.proxy == index; });
+            if (found != entries.end()) {
+                *found = entries.back();
+                entries.pop_back();
+            }
+        }
+    }
+    Count(startColumns_, proxy.cellX0, -1);
+    Count(endColumns_, proxy.cellX1, -1);
+    Count(startRows_, proxy.cellY0, -1);
+    Count(endRows_, proxy.cellY1, -1);
+    --cellProxyCount_;
+    proxy.inCells = false;
+}
+
+void ColliderGrid::EnterWide(int32_t index) {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    if (proxy.wideIndex >= 0) {
+        return;
+    }
+    proxy.wideIndex = static_cast<int32_t>(wide_.size());
+    wide_.push_back(index);
+}
+
+void ColliderGrid::LeaveWide(int32_t index) noexcept {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    if (proxy.wideIndex < 0) {
+        return;
+    }
+    const int32_t moved = wide_.back();
+    wide_[static_cast<size_t>(proxy.wideIndex)] = moved;
+    proxies_[static_cast<size_t>(moved)].wideIndex = proxy.wideIndex;
+    wide_.pop_back();
+    proxy.wideIndex = -1;
+}
+
+std::span<const CellEntry> ColliderGrid::CellAt(int32_t x, int32_t y) const noexcept {
+    const int32_t cell = FindCell(x, y);
+    if (cell < 0) {
+        return {};
+    }
+    return cells_[static_cast<size_t>(cell)].entries;
+}
+
+bool ColliderGrid::GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept {
+    if (cellProxyCount_ == 0) {
+        return false;
+    }
+    x0 = startColumns_.begin()->first;
+    x1 = endColumns_.rbegin()->first;
+    y0 = startRows_.begin()->first;
+    y1 = endRows_.rbegin()->first;
+    return true;
+}
+
+int32_t ColliderGrid::FindCell(int32_t x, int32_t y) const noexcept {
+    if (slots_.empty()) {
+        return -1;
+    }
+    const uint64_t key = KeyOf(x, y);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = HashOf(key) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.cell == 0) {
+            return -1;
+        }
+        if (slot.key == key) {
+            return slot.cell - 1;
+        }
+    }
+}
+
+int32_t ColliderGrid::FindOrAddCell(int32_t x, int32_t y) {
+    const int32_t found = FindCell(x, y);
+    if (found >= 0) {
+        return found;
+    }
+    // Cells are kept once made (an emptied one is reused), so the table never holds tombstones.
+    if ((cells_.size() + 1) * 2 > slots_.size()) {
+        Rehash(std::max<size_t>(64, slots_.size() * 2));
+    }
+    const uint64_t key = KeyOf(x, y);
+    const size_t mask = slots_.size() - 1;
+    size_t at = HashOf(key) & mask;
+    while (slots_[at].cell != 0) {
+        at = (at + 1) & mask;
+    }
+    cells_.emplace_back();
+    slots_[at] = Slot{key, static_cast<int32_t>(cells_.size())};
+    return static_cast<int32_t>(cells_.size()) - 1;
+}
+
+void ColliderGrid::Rehash(size_t count) {
+    std::vector<Slot> slots(count);
+    const size_t mask = count - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.cell == 0) {
+            continue;
+        }
+        size_t at = HashOf(slot.key) & mask;
+        while (slots[at].cell != 0) {
+            at = (at + 1) & mask;
+        }
+        slots[at] = slot;
+    }
+    slots_ = std::move(slots);
+}
+
+void ColliderGrid::Clear() noexcept {
+    *this = ColliderGrid();
+    objectResets_ = ObjectTable::get_resetCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+// ColliderGrid: the live colliders with their world outlines cached, entered in a uniform grid of cells
+// so that a query visits what it can touch.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "engine/object/Ref.h"
+#include "engine/physics/Shape2D.h"
+
+namespace engine {
+
+class Collider2D;
+class Transform;
+
+/// A box in world x, y.
+struct Box2D {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
+/// One live collider as the queries see it.
+struct ColliderProxy {
+    /// The outline from the transform as it was at the last refresh (every change marks the proxy for
+    /// one); queries read it only when it does not pack.
+    Shape2D shape;
+    Collider2D* collider = nullptr;
+    /// The outline's box, widened a little so that no computed point of the outline lies outside it.
+    Box2D bounds;
+    bool hasBounds = false;
+    /// Entered in cells [cellX0, cellX1] x [cellY0, cellY1], or in the wide list (too large or too far
+    /// out for cells), or in neither (empty outline).
+    bool inCells = false;
+    int32_t cellX0 = 0;
+    int32_t cellY0 = 0;
+    int32_t cellX1 = -1;
+    int32_t cellY1 = -1;
+    int32_t wideIndex = -1;
+    /// In the list of proxies to refresh.
+    int32_t dirtyIndex = -1;
+    bool used = false;
+    int32_t nextFree = -1;
+};
+
+/// What a query reads of one proxy, in one cache line: the filters' values, the packed outline, and the
+/// handles a hit reports.
+struct alignas(64) QueryProxy {
+    Ref<Collider2D> handle;
+    Ref<Transform> transform;
+    int32_t instanceId = 0;
+    float depth = 0.0f;
+    uint8_t layer = 0;
+    bool isTrigger = false;
+    /// False: the outline is only in the proxy's full shape.
+    bool packed = false;
+    PackedShape2D shape;
+};
+
+/// One proxy's entry in a cell, with a copy of its box rounded outward.
+struct CellEntry {
+    int32_t proxy = 0;
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+};
+
+/// Main thread only; reset with the engine's statics. Cell order, proxy order and the grid's layout
+/// never reach a query's result: callers order what they find by distance and instance id.
+class ColliderGrid {
+public:
+    /// The edge of a cell in world units.
+    static constexpr double kCellSize = 4.0;
+
+    /// The grid, emptied first when the object world was reset since (its colliders died unheard).
+    static ColliderGrid& Get();
+
+    /// Enters `collider` (live now); its outline is built at the next `Refresh`. Returns the proxy.
+    int32_t Add(Collider2D& collider);
+    /// Takes `collider`'s proxy out (nothing when the proxy is not its).
+    void Remove(int32_t proxy, const Collider2D& collider) noexcept;
+    /// `collider`'s outline must be built again before the next query.
+    void MarkDirty(int32_t proxy, const Collider2D& collider) noexcept;
+    /// Rebuilds the outlines marked dirty and moves their entries.
+    void Refresh();
+
+    /// The proxy at `index` (valid until the next `Add`).
+    const ColliderProxy& Proxy(int32_t index) const noexcept { return proxies_[static_cast<size_t>(index)]; }
+    /// What queries read of the proxy at `index`.
+    const QueryProxy& Query(int32_t index) const noexcept { return queries_[static_cast<size_t>(index)]; }
+    /// Starts a query: `Meet` is true once per proxy per query.
+    void BeginQuery() noexcept;
+    bool Meet(int32_t proxy) noexcept {
+        uint32_t& stamp = stamps_[static_cast<size_t>(proxy)];
+        if (stamp == stamp_) {
+            return false;
+        }
+        stamp = stamp_;
+        return true;
+    }
+
+    /// Proxies too large or too far out for cells (every query tests them).
+    std::span<const int32_t> get_wide() const noexcept { return wide_; }
+    /// Every slot of the proxy table, used or free (a full scan checks `used`).
+    const std::vector<ColliderProxy>& get_proxies() const noexcept { return proxies_; }
+    /// Proxies entered in cells.
+    int32_t get_cellProxyCount() const noexcept { return cellProxyCount_; }
+
+    /// The entries of cell (x, y), empty when it holds none.
+    std::span<const CellEntry> CellAt(int32_t x, int32_t y) const noexcept;
+    /// The cell range every cell entry lies in; false when no proxy is in cells.
+    bool GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept;
+    /// The cell holding world coordinate `value` (clamped to the cells' range of coordinates).
+    static int32_t CellOf(double value) noexcept;
+    /// The box from `low` to `high` widened by a margin that rounding in the casts, the overlap tests and
+    /// the cell walk never crosses near the origin.
+    static Box2D Widened(Point2D low, Point2D high) noexcept;
+
+    /// Drops every proxy and cell (between tests).
+    void Clear() noexcept;
+
+private:
+    struct Cell {
+        std::vector<CellEntry> entries;
+    };
+
+    int32_t FindCell(int32_t x, int32_t y) const noexcept;
+    int32_t FindOrAddCell(int32_t x, int32_t y);
+    void Rehash(size_t slots);
+    void EnterCells(int32_t proxy);
+    void LeaveCells(int32_t proxy) noexcept;
+    void EnterWide(int32_t proxy);
+    void LeaveWide(int32_t proxy) noexcept;
+    void RefreshOne(int32_t proxy);
+    void Drop(int32_t proxy) noexcept;
+    void Dirty(int32_t proxy) noexcept;
+    bool Holds(int32_t proxy, const Collider2D& collider) const noexcept;
+
+    std::vector<ColliderProxy> proxies_;
+    std::vector<QueryProxy> queries_;
+    // The last query that met each proxy, apart from the proxies so the check stays in the near caches.
+    std::vector<uint32_t> stamps_;
+    int32_t firstFree_ = -1;
+    std::vector<int32_t> dirty_;
+    std::vector<int32_t> wide_;
+    std::vector<Cell> cells_;
+    // Open addressing over cell coordinates; a slot's cell is its index + 1 (0: empty).
+    struct Slot {
+        uint64_t key = 0;
+        int32_t cell = 0;
+    };
+    std::vector<Slot> slots_;
+    int32_t cellProxyCount_ = 0;
+    // How many cell-entered proxies start at each column and row, and end there: the cells' range.
+    std::map<int32_t, int32_t> startColumns_;
+    std::map<int32_t, int32_t> endColumns_;
+    std::map<int32_t, int32_t> startRows_;
+    std::map<int32_t, int32_t> endRows_;
+    uint32_t stamp_ = 0;
+    uint64_t objectResets_ = 0;
+};
+
+}  // namespace engine
