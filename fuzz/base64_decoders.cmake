@@ -1,0 +1,1 @@
+add_fuzz_target(base64_decoders game_data game_analytics)

@@ -1,0 +1,1 @@
+add_fuzz_target(player_prefs engine_system)

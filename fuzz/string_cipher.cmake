@@ -1,0 +1,1 @@
+add_fuzz_target(string_cipher game_data)
