@@ -163,6 +163,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     int32_t sceneHandle_ = 0;  // roots only: the scene whose root list holds this object
+    int32_t rootSlot_ = -1;    // roots only: the object's place in that list (which has holes)
 };
 
 template <typename T>

@@ -18,7 +18,10 @@ struct SceneData {
     bool loaded = true;
     bool kept = false;     // the scene kept across loads: not in the load order
     bool dormant = false;  // prefab assets and scenes awaiting activation: not loaded, nothing wakes
+    // Root objects in order. A root that leaves leaves a hole (null), so removal takes constant time
+    // whatever the scene holds; the holes are closed once they outnumber the roots.
     std::vector<GameObject*> roots;
+    int32_t rootCount = 0;
 };
 
 struct Scenes {
@@ -76,15 +79,17 @@ bool Scene::get_isLoaded() const noexcept {
 
 int32_t Scene::get_rootCount() const noexcept {
     const SceneData* data = Find(handle_);
-    return data != nullptr ? static_cast<int32_t>(data->roots.size()) : 0;
+    return data != nullptr ? data->rootCount : 0;
 }
 
 std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
     std::vector<Ref<GameObject>> roots;
     if (const SceneData* data = Find(handle_)) {
-        roots.reserve(data->roots.size());
+        roots.reserve(static_cast<size_t>(data->rootCount));
         for (GameObject* root : data->roots) {
-            roots.emplace_back(root);
+            if (root != nullptr) {
+                roots.emplace_back(root);
+            }
         }
     }
     return roots;
@@ -177,7 +182,7 @@ void SceneList::MarkUnloaded(Scene scene) {
     if (data == nullptr || !data->loaded) {
         return;
     }
-    ENGINE_ASSERT(data->roots.empty());
+    ENGINE_ASSERT(data->rootCount == 0);
     data->loaded = false;
     Scenes& scenes = TheScenes();
     if (scenes.active == scene.get_handle()) {
@@ -197,25 +202,57 @@ void SceneList::Reset() noexcept {
     scenes.kept = 0;
 }
 
-std::vector<GameObject*>& SceneList::Roots(int32_t handle) {
+void SceneList::AddRoot(int32_t handle, GameObject& object) {
     SceneData* data = Find(handle);
     ENGINE_ASSERT(data != nullptr);
-    return data->roots;
-}
-
-void SceneList::AddRoot(int32_t handle, GameObject& object) {
-    Roots(handle).push_back(&object);
+    object.rootSlot_ = static_cast<int32_t>(data->roots.size());
+    data->roots.push_back(&object);
+    ++data->rootCount;
     object.sceneHandle_ = handle;
 }
 
 void SceneList::RemoveRoot(GameObject& object) noexcept {
-    if (SceneData* data = Find(object.sceneHandle_)) {
-        auto found = std::find(data->roots.begin(), data->roots.end(), &object);
-        if (found != data->roots.end()) {
-            data->roots.erase(found);
-        }
-    }
+    SceneData* data = Find(object.sceneHandle_);
     object.sceneHandle_ = 0;
+    const auto slot = static_cast<size_t>(object.rootSlot_);
+    if (data == nullptr || object.rootSlot_ < 0 || slot >= data->roots.size() ||
+        data->roots[slot] != &object) {
+        return;
+    }
+    data->roots[slot] = nullptr;
+    object.rootSlot_ = -1;
+    --data->rootCount;
+    const size_t holes = data->roots.size() - static_cast<size_t>(data->rootCount);
+    if (holes > 32 && holes > static_cast<size_t>(data->rootCount)) {
+        CloseRoots(data->roots);
+    }
+}
+
+void SceneList::CloseRoots(std::vector<GameObject*>& roots) noexcept {
+    std::erase(roots, nullptr);
+    for (size_t i = 0; i < roots.size(); ++i) {
+        roots[i]->rootSlot_ = static_cast<int32_t>(i);
+    }
+}
+
+int32_t SceneList::RootIndexOf(const GameObject& root) noexcept {
+    SceneData* data = Find(root.sceneHandle_);
+    if (data == nullptr) {
+        return -1;
+    }
+    CloseRoots(data->roots);
+    return root.rootSlot_;
+}
+
+void SceneList::MoveRoot(GameObject& root, int32_t index) {
+    SceneData* data = Find(root.sceneHandle_);
+    ENGINE_ASSERT(data != nullptr);
+    auto& roots = data->roots;
+    CloseRoots(roots);
+    roots.erase(roots.begin() + root.rootSlot_);
+    const int32_t clamped = std::clamp(index, 0, static_cast<int32_t>(roots.size()));
+    roots.insert(roots.begin() + clamped, &root);
+    CloseRoots(roots);
 }
 
 }  // namespace engine

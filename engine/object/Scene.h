@@ -74,12 +74,16 @@ private:
 
     /// The scene value for a handle (invalid for 0).
     static Scene SceneOf(int32_t handle) noexcept { return Scene(handle); }
-    /// The root list of a valid scene.
-    static std::vector<GameObject*>& Roots(int32_t handle);
     /// Appends `object` as the scene's last root.
     static void AddRoot(int32_t handle, GameObject& object);
-    /// Removes `object` from its scene's roots (later roots shift).
+    /// Removes `object` from its scene's roots (later roots shift), in constant time.
     static void RemoveRoot(GameObject& object) noexcept;
+    /// The root's index among its scene's roots.
+    static int32_t RootIndexOf(const GameObject& root) noexcept;
+    /// Moves the root to `index` among its scene's roots (clamped).
+    static void MoveRoot(GameObject& root, int32_t index);
+    /// Drops the holes of a root list, renumbering the roots.
+    static void CloseRoots(std::vector<GameObject*>& roots) noexcept;
 };
 
 }  // namespace engine

@@ -110,23 +110,18 @@ int32_t Transform::GetSiblingIndex() const {
         const auto& siblings = parent_->children_;
         return static_cast<int32_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
     }
-    const auto& roots = SceneList::Roots(gameObject_->sceneHandle_);
-    return static_cast<int32_t>(std::find(roots.begin(), roots.end(), gameObject_) - roots.begin());
+    return SceneList::RootIndexOf(*gameObject_);
 }
 
 void Transform::SetSiblingIndex(int32_t index) {
-    auto move = [index](auto& list, auto* item) {
-        auto found = std::find(list.begin(), list.end(), item);
-        list.erase(found);
-        const int32_t last = static_cast<int32_t>(list.size());
-        const int32_t clamped = std::clamp(index, 0, last);
-        list.insert(list.begin() + clamped, item);
-    };
-    if (parent_ != nullptr) {
-        move(parent_->children_, this);
-    } else {
-        move(SceneList::Roots(gameObject_->sceneHandle_), gameObject_);
+    if (parent_ == nullptr) {
+        SceneList::MoveRoot(*gameObject_, index);
+        return;
     }
+    auto& list = parent_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    const int32_t clamped = std::clamp(index, 0, static_cast<int32_t>(list.size()));
+    list.insert(list.begin() + clamped, this);
 }
 
 void Transform::SetAsLastSibling() {

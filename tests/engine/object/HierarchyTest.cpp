@@ -331,6 +331,52 @@ TEST_F(HierarchyTest, LayersAndMasksUseTheProjectNames) {
     EXPECT_THROW(object->set_layer(-1), ArgumentOutOfRangeError);
 }
 
+TEST_F(HierarchyTest, RootsKeepTheirOrderThroughManyDepartures) {
+    // Enough roots leaving, in every way a root leaves, that the list closes its gaps on the way.
+    const Scene scene = SceneList::Create("many");
+    SceneList::set_activeScene(scene);
+    std::vector<Ref<GameObject>> kept;
+    const Ref<GameObject> parent = GameObject::Create("Parent");
+    const Scene other = SceneList::Create("other");
+    for (int32_t i = 0; i < 200; ++i) {
+        const Ref<GameObject> root = GameObject::Create("R" + std::to_string(i));
+        switch (i % 4) {
+            case 0:
+                kept.push_back(root);
+                break;
+            case 1:
+                Object::DestroyImmediate(root);
+                break;
+            case 2:
+                root->get_transform()->SetParent(parent->get_transform());
+                break;
+            default:
+                SceneList::MoveRootToScene(root, other);
+                break;
+        }
+    }
+    const auto names = [&] {
+        std::string text;
+        for (const Ref<GameObject>& root : scene.GetRootGameObjects()) {
+            text += root->get_name() + " ";
+        }
+        return text;
+    };
+    std::string expected = "Parent ";
+    for (const Ref<GameObject>& root : kept) {
+        expected += root->get_name() + " ";
+    }
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(scene.get_rootCount(), 51);
+    EXPECT_EQ(kept[10]->get_transform()->GetSiblingIndex(), 11);
+    kept[10]->get_transform()->SetAsFirstSibling();
+    EXPECT_EQ(scene.GetRootGameObjects()[0], kept[10]);
+    EXPECT_EQ(parent->get_transform()->GetSiblingIndex(), 1);
+    const Ref<GameObject> late = GameObject::Create("Late");
+    EXPECT_EQ(late->get_transform()->GetSiblingIndex(), 51);
+    EXPECT_EQ(other.get_rootCount(), 50);
+}
+
 TEST_F(HierarchyTest, ScenesHoldRootsInCreationOrder) {
     const Scene main = SceneList::Create("main", "scenes/main.scene.json", 1);
     const Scene level = SceneList::Create("1.1");
