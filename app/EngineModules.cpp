@@ -11,6 +11,8 @@
 #include "engine/render/RenderPhase.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneTypes.h"
+#include "engine/ui/UiPhase.h"
+#include "engine/ui/UiTypes.h"
 #include "game/characters/CharacterTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/data/DataTypes.h"
@@ -30,6 +32,7 @@ void RegisterModuleTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterSceneTypes();
     engine::RegisterAudioTypes();
+    engine::RegisterUiTypes();
     soundkit::RegisterSoundkitTypes();
     RegisterCoreTypes();
     RegisterDataTypes();
@@ -44,6 +47,7 @@ void InstallModulePhases(engine::Player& player) {
     inputkit::InputManager::Install(player);
     engine::AnimationPhase::Install(player);
     engine::RenderPhase::Install(player);
+    engine::UiPhase::Install(player);
     engine::AudioSystem::Install(player);
     soundkit::RuntimeManager::Install(player);
 }

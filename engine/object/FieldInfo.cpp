@@ -3,6 +3,36 @@
 
 namespace engine {
 
+const char* FieldRoleName(FieldRole role) noexcept {
+    switch (role) {
+        case FieldRole::None:
+            return "None";
+        case FieldRole::Tag:
+            return "Tag";
+        case FieldRole::Layer:
+            return "Layer";
+        case FieldRole::SortingLayer:
+            return "SortingLayer";
+        case FieldRole::Scene:
+            return "Scene";
+        case FieldRole::Message:
+            return "Message";
+        case FieldRole::AnimatorParameter:
+            return "AnimatorParameter";
+        case FieldRole::AnimatorState:
+            return "AnimatorState";
+        case FieldRole::AudioEvent:
+            return "AudioEvent";
+        case FieldRole::AudioOneShot:
+            return "AudioOneShot";
+        case FieldRole::AudioLoop:
+            return "AudioLoop";
+        case FieldRole::AudioSnapshot:
+            return "AudioSnapshot";
+    }
+    return "?";
+}
+
 const char* FieldKindName(FieldKind kind) noexcept {
     switch (kind) {
         case FieldKind::Bool:

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ class Object;
 class TypeInfo;
 class RecordInfo;
 class FieldType;
+struct ParameterType;
 
 /// The kinds of value a serialized field holds.
 enum class FieldKind : uint8_t {
@@ -84,6 +86,8 @@ struct EventOps {
     void (*copy)(void* to, const void* from);
     /// Replaces each data listener's target (and object argument) by `map(id)`.
     void (*remap)(void* event, const std::function<ObjectId(ObjectId)>& map);
+    /// The kinds of the event's own arguments, which dynamic listeners receive.
+    std::span<const ParameterType> (*arguments)();
 };
 
 /// The type of one serialized value; one shared instance per C++ type.
@@ -98,6 +102,27 @@ public:
     const EventOps* eventOps = nullptr;
 };
 
+/// What a text field (or each text of a list field) names, so content checks can resolve it: declared
+/// tags, layers and sorting layers, listed scenes, by-name methods, animator parameters and states,
+/// middleware event paths of a kind. `None` for free texts.
+enum class FieldRole : uint8_t {
+    None,
+    Tag,
+    Layer,
+    SortingLayer,
+    Scene,
+    Message,
+    AnimatorParameter,
+    AnimatorState,
+    AudioEvent,
+    AudioOneShot,
+    AudioLoop,
+    AudioSnapshot,
+};
+
+/// The role's name as findings print it ("Tag", "AudioOneShot" ...).
+const char* FieldRoleName(FieldRole role) noexcept;
+
 /// A serialized field: its name, type, run-time-only flag and how to reach it in its owner.
 class FieldInfo {
 public:
@@ -110,6 +135,9 @@ public:
     /// Run-time-only fields are registered so content naming them is rejected; they are not read,
     /// written or cloned.
     bool get_runtimeOnly() const noexcept { return runtimeOnly_; }
+    /// What the field's texts name (set by `Reflector::role`).
+    FieldRole get_role() const noexcept { return role_; }
+    void set_role(FieldRole value) noexcept { role_ = value; }
     /// The value inside `owner`.
     void* Address(void* owner) const { return address_(owner); }
     const void* Address(const void* owner) const { return address_(const_cast<void*>(owner)); }
@@ -118,6 +146,7 @@ private:
     std::string name_;
     const FieldType* type_;
     bool runtimeOnly_;
+    FieldRole role_ = FieldRole::None;
     std::function<void*(void*)> address_;
 };
 

@@ -1,6 +1,7 @@
 // GameObject: creation, tags and layers, activation, component lookups and AddComponent.
 #include "engine/object/GameObject.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/base/Exception.h"
@@ -45,6 +46,14 @@ Ref<GameObject> GameObject::Create(std::string name) {
 }
 
 Ref<GameObject> GameObject::Create(std::string name, Scene scene) {
+    return Create(std::move(name), scene, Transform::StaticType());
+}
+
+Ref<GameObject> GameObject::Create(std::string name, Scene scene, const TypeInfo& transformType) {
+    if (!transformType.IsA(Transform::StaticType()) || !transformType.get_canCreate()) {
+        throw ArgumentError("GameObject::Create: '" + transformType.get_name() +
+                            "' is not a creatable transform type");
+    }
     if (!scene.get_isLoaded() && !SceneList::IsDormant(scene)) {
         throw ArgumentError("GameObject::Create: the scene '" + scene.get_name() + "' is not loaded");
     }
@@ -53,8 +62,8 @@ Ref<GameObject> GameObject::Create(std::string name, Scene scene) {
     object->set_name(std::move(name));
     ObjectTable::Add(std::move(owned));
 
-    auto transform = std::make_unique<Transform>();
-    Transform* raw = transform.get();
+    std::unique_ptr<Object> transform = transformType.CreateInstance();
+    auto* raw = static_cast<Transform*>(transform.get());
     raw->gameObject_ = object;
     ObjectTable::Add(std::move(transform));
     object->transform_ = raw;
@@ -127,11 +136,13 @@ Ref<Component> GameObject::GetComponent(const TypeInfo& type) const {
 
 namespace {
 
-void CheckAddable(const TypeInfo& type, const std::string& objectName) {
+void CheckAddable(const TypeInfo& type, const std::string& objectName, const Transform* transform) {
     if (!type.IsA(Component::StaticType())) {
         throw ArgumentError("GameObject::AddComponent: '" + type.get_name() + "' is not a component type");
     }
-    if (type.IsA(Transform::StaticType())) {
+    // A transform subclass may take the place of the plain Transform, once.
+    if (type.IsA(Transform::StaticType()) && (transform == nullptr || &type == &Transform::StaticType() ||
+                                              &transform->GetType() != &Transform::StaticType())) {
         throw ArgumentError("GameObject::AddComponent: '" + objectName + "' already has its Transform");
     }
     if (!type.get_canCreate()) {
@@ -142,7 +153,10 @@ void CheckAddable(const TypeInfo& type, const std::string& objectName) {
 }  // namespace
 
 Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
-    CheckAddable(type, get_name());
+    CheckAddable(type, get_name(), transform_);
+    if (type.IsA(Transform::StaticType())) {
+        return ReplaceTransform(type);
+    }
     const Ref<GameObject> self(this);
     for (const TypeInfo* required : type.GetRequiredComponents()) {
         if (!GetComponent(*required)) {
@@ -156,7 +170,7 @@ Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
 }
 
 Ref<Component> GameObject::AppendComponent(const TypeInfo& type) {
-    CheckAddable(type, get_name());
+    CheckAddable(type, get_name(), nullptr);
     std::unique_ptr<Object> owned = type.CreateInstance();
     auto* component = static_cast<Component*>(owned.get());
     component->gameObject_ = this;
@@ -164,6 +178,37 @@ Ref<Component> GameObject::AppendComponent(const TypeInfo& type) {
     components_.push_back(component);
     Lifecycle::ComponentAdded(*component);
     return Ref<Component>(component);
+}
+
+Ref<Component> GameObject::ReplaceTransform(const TypeInfo& type) {
+    std::unique_ptr<Object> owned = type.CreateInstance();
+    auto* fresh = static_cast<Transform*>(owned.get());
+    Transform* old = transform_;
+    fresh->gameObject_ = this;
+    fresh->parent_ = old->parent_;
+    fresh->children_ = std::move(old->children_);
+    old->children_.clear();
+    for (Transform* child : fresh->children_) {
+        child->parent_ = fresh;
+    }
+    if (fresh->parent_ != nullptr) {
+        std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
+    }
+    fresh->localPosition_ = old->localPosition_;
+    fresh->localRotation_ = old->localRotation_;
+    fresh->localScale_ = old->localScale_;
+    fresh->listeners_ = std::move(old->listeners_);
+    fresh->listenedBelow_ = old->listenedBelow_;
+    old->listeners_.clear();
+    old->listenedBelow_ = 0;
+    old->parent_ = nullptr;
+    ObjectTable::Add(std::move(owned));
+    transform_ = fresh;
+    components_.front() = fresh;
+    ObjectTable::Kill(*old);
+    fresh->LocalPositionWritten();
+    Lifecycle::ComponentAdded(*fresh);
+    return Ref<Component>(fresh);
 }
 
 Ref<Component> GameObject::GetComponentAtIndex(int32_t index) const {

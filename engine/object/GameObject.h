@@ -25,6 +25,9 @@ public:
     /// The same as the last root of `scene` (a loaded or dormant scene, or the one kept across loads);
     /// raises `ArgumentError` for another.
     static Ref<GameObject> Create(std::string name, Scene scene);
+    /// The same with a transform of `transformType` (`Transform` or a creatable subclass; another type
+    /// raises `ArgumentError`).
+    static Ref<GameObject> Create(std::string name, Scene scene, const TypeInfo& transformType);
 
     Ref<Transform> get_transform() const;
     /// 0..31; other values raise `ArgumentOutOfRangeError`.
@@ -87,7 +90,8 @@ public:
         return AddComponent(T::StaticType()).template Cast<T>();
     }
     /// The same by registered type; raises `ArgumentError` for a type that is not a creatable component or
-    /// for a second Transform.
+    /// for a second Transform. A subclass of `Transform` replaces a plain Transform: the new one takes its
+    /// place, parent, children and local pose, and handles to the old one go dead.
     Ref<Component> AddComponent(const TypeInfo& type);
 
     /// Appends a new component of `type` as it stands, adding no required components (scene and prefab
@@ -152,6 +156,8 @@ private:
     void Collect(Scope scope, bool includeInactive, bool firstOnly, ComponentTest test, const void* context,
                  std::vector<Component*>& found) const;
     GameObject* ParentObject() const noexcept;
+    /// Puts a new transform of `type` in place of the plain one (see `AddComponent`).
+    Ref<Component> ReplaceTransform(const TypeInfo& type);
     /// Recomputes `activeInHierarchy` here and below from the parent's value.
     void RefreshActiveInHierarchy(bool parentActive) noexcept;
 

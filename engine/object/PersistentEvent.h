@@ -113,6 +113,10 @@ struct FieldTypeTraits<PersistentEvent<Args...>> {
                     }
                 }
             },
+            []() -> std::span<const ParameterType> {
+                static const std::array<ParameterType, sizeof...(Args)> kinds{ParameterOf<Args>::Type()...};
+                return kinds;
+            },
         };
         static const FieldType type{FieldKind::Event, nullptr, nullptr, nullptr, nullptr, &ops};
         return type;

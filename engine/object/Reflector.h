@@ -233,6 +233,14 @@ public:
         return *this;
     }
 
+    /// Marks the field added last as naming something of `value`'s kind (its texts, or each text of a
+    /// list), for content checks.
+    Reflector& role(FieldRole value) {
+        ENGINE_ASSERT(!fields_.empty());
+        fields_.back().set_role(value);
+        return *this;
+    }
+
     /// A method callable by name (instance, const or static); its result is discarded.
     template <typename K, typename R, typename... P>
     requires std::is_base_of_v<K, C> Reflector& method(const char* name, R (K::*member)(P...)) {

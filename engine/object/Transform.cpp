@@ -66,6 +66,7 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
                               keep(worldScale.z, parentScale.z, localScale_.z));
     }
     WorldPoseChanged();
+    ParentChanged();
 
     object.RefreshActiveInHierarchy(newParent == nullptr || newParent->gameObject_->activeInHierarchy_);
     if (wasActive && !object.activeInHierarchy_) {
@@ -162,6 +163,7 @@ Vector3 Transform::get_position() const {
 void Transform::set_position(const Vector3& value) {
     localPosition_ = parent_ != nullptr ? parent_->get_worldToLocalMatrix().MultiplyPoint3x4(value) : value;
     WorldPoseChanged();
+    LocalPositionWritten();
 }
 
 Quaternion Transform::get_rotation() const {

@@ -27,8 +27,9 @@ protected:
 
 /// The first component of every game object: parent, ordered children and the local pose. World values
 /// come from one formula: the parent's local-to-world matrix times the local TRS; world rotation is the
-/// parent's world rotation times the local one.
-class Transform final : public Component {
+/// parent's world rotation times the local one. Subclasses (the UI's `RectTransform`) replace the plain
+/// transform of an object (`GameObject::AddComponent`) or are made with it (`GameObject::Create`).
+class Transform : public Component {
     ENGINE_TYPE(Transform, Component, "Engine.Transform")
 
 public:
@@ -67,6 +68,7 @@ public:
     void set_localPosition(const Vector3& value) noexcept {
         localPosition_ = value;
         WorldPoseChanged();
+        LocalPositionWritten();
     }
     /// World rotation (parent rotation times local rotation).
     Quaternion get_rotation() const;
@@ -115,6 +117,13 @@ public:
     void AddListener(TransformListener& listener);
     /// Stops telling `listener`; nothing when it was not registered.
     void RemoveListener(TransformListener& listener) noexcept;
+
+protected:
+    /// Called after every write of the local position (directly, through the world position or a
+    /// re-parent that keeps the world pose); subclasses that derive values from it refresh them.
+    virtual void LocalPositionWritten() noexcept {}
+    /// Called at the end of every change of parent.
+    virtual void ParentChanged() noexcept {}
 
 private:
     friend class Object;

@@ -10,6 +10,7 @@
 #include "engine/render/BackBuffer.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraDrawSource.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GL.h"
@@ -38,6 +39,7 @@ struct DrawItem {
     int32_t instanceId = 0;
     Renderer* renderer = nullptr;
     const Graphics::QueuedMesh* queued = nullptr;
+    const CameraDrawItem* external = nullptr;
 };
 
 bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
@@ -248,6 +250,18 @@ void Camera::DrawScene(RenderSurface& target) {
         item.queued = &queued;
         items.push_back(item);
     }
+    std::vector<CameraDrawItem> externals;
+    CameraDrawSources::Collect(*this, externals);
+    for (const CameraDrawItem& external : externals) {
+        DrawItem item;
+        item.queue = external.queue;
+        item.sortingLayer = external.sortingLayer;
+        item.sortingOrder = external.sortingOrder;
+        item.depth = external.depth;
+        item.instanceId = external.instanceId;
+        item.external = &external;
+        items.push_back(item);
+    }
     std::stable_sort(items.begin(), items.end(), DrawsBefore);
 
     DrawContext draw(target, viewProjection, GL::get_invertCulling());
@@ -258,6 +272,13 @@ void Camera::DrawScene(RenderSurface& target) {
         if (item.renderer != nullptr) {
             item.renderer->Render(draw);
             item.renderer->MarkDrawn();
+            continue;
+        }
+        if (item.external != nullptr) {
+            if (item.external->draw) {
+                item.external->draw(draw);
+                draw.ClearClipRect();
+            }
             continue;
         }
         const Mesh& mesh = *item.queued->mesh;

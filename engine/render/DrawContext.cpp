@@ -1,6 +1,7 @@
 // Meshes through the vertex stage into the rasterizer.
 #include "engine/render/DrawContext.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,20 @@ DrawContext::DrawContext(RenderSurface& target, const Matrix4x4& viewProjection,
     context_.time = Time::get_timeSinceLevelLoad();
     context_.targetWidth = target.get_width();
     context_.targetHeight = target.get_height();
+}
+
+void DrawContext::SetClipRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) noexcept {
+    context_.clipMinX = minX;
+    context_.clipMinY = minY;
+    context_.clipMaxX = maxX;
+    context_.clipMaxY = maxY;
+}
+
+void DrawContext::ClearClipRect() noexcept {
+    context_.clipMinX = INT32_MIN;
+    context_.clipMinY = INT32_MIN;
+    context_.clipMaxX = INT32_MAX;
+    context_.clipMaxY = INT32_MAX;
 }
 
 void DrawContext::SetReplacement(const Shader* shader, std::string tag) {

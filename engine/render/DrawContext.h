@@ -35,6 +35,11 @@ public:
 
     RenderSurface& get_target() noexcept { return target_; }
     const RenderContext& get_context() const noexcept { return context_; }
+    const Matrix4x4& get_viewProjection() const noexcept { return viewProjection_; }
+    /// Draws only the pixels in [minX, maxX) x [minY, maxY) (target pixels from the bottom left) until
+    /// cleared.
+    void SetClipRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) noexcept;
+    void ClearClipRect() noexcept;
     /// The shader drawn instead of each material's (with the replacement tag rule); null: none.
     void SetReplacement(const Shader* shader, std::string tag);
 

@@ -127,10 +127,12 @@ void FillTriangle(RenderSurface& target, ScreenVertex v0, ScreenVertex v1, Scree
     const float maxX = std::max({v0.x, v1.x, v2.x});
     const float minY = std::min({v0.y, v1.y, v2.y});
     const float maxY = std::max({v0.y, v1.y, v2.y});
-    const int32_t x0 = std::max(0, Mathf::FloorToInt(minX));
-    const int32_t x1 = std::min(target.get_width() - 1, Mathf::CeilToInt(maxX));
-    const int32_t y0 = std::max(0, Mathf::FloorToInt(minY));
-    const int32_t y1 = std::min(target.get_height() - 1, Mathf::CeilToInt(maxY));
+    const int32_t x0 = std::max({0, Mathf::FloorToInt(minX), context.clipMinX});
+    const int32_t x1 = std::min({target.get_width() - 1, Mathf::CeilToInt(maxX),
+                                 context.clipMaxX == INT32_MIN ? INT32_MIN : context.clipMaxX - 1});
+    const int32_t y0 = std::max({0, Mathf::FloorToInt(minY), context.clipMinY});
+    const int32_t y1 = std::min({target.get_height() - 1, Mathf::CeilToInt(maxY),
+                                 context.clipMaxY == INT32_MIN ? INT32_MIN : context.clipMaxY - 1});
     const bool tl0 = IsTopLeft(v1, v2);
     const bool tl1 = IsTopLeft(v2, v0);
     const bool tl2 = IsTopLeft(v0, v1);

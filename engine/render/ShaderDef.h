@@ -1,6 +1,7 @@
 // ShaderDef: an effect written in C++: properties, tags, render queue and passes with fragment functions.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -53,6 +54,12 @@ struct RenderContext {
     float time = 0.0f;
     int32_t targetWidth = 0;
     int32_t targetHeight = 0;
+    /// Only pixels in [clipMinX, clipMaxX) x [clipMinY, clipMaxY) (from the bottom left) are drawn: the
+    /// UI's rectangular masks.
+    int32_t clipMinX = INT32_MIN;
+    int32_t clipMinY = INT32_MIN;
+    int32_t clipMaxX = INT32_MAX;
+    int32_t clipMaxY = INT32_MAX;
 
     bool IsGlobalKeywordEnabled(std::string_view keyword) const {
         return globalKeywords != nullptr && globalKeywords->find(keyword) != globalKeywords->end();

@@ -7,6 +7,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "engine/base/Path.h"
+#include "engine/math/Vector4.h"
 #include "engine/object/JsonFieldReader.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -21,6 +22,7 @@ struct SpriteEntry {
     std::string name;
     Rect rect;
     Vector2 pivot{0.5f, 0.5f};
+    Vector4 border;
     Color32 color;
 };
 
@@ -89,11 +91,11 @@ LoadedAsset SheetReader::Read(const ContentDocument& document, const std::string
         const Json& json = sprites[i];
         document.RequireObject(json, pointer, "a sprite");
         if (placeholder) {
-            document.CheckKeys(json, pointer, {"name", "size", "color", "pivot"});
+            document.CheckKeys(json, pointer, {"name", "size", "color", "pivot", "border"});
             document.RequireKey(json, pointer, "size");
             document.RequireKey(json, pointer, "color");
         } else {
-            document.CheckKeys(json, pointer, {"name", "rect", "pivot"});
+            document.CheckKeys(json, pointer, {"name", "rect", "pivot", "border"});
             document.RequireKey(json, pointer, "rect");
         }
         document.RequireKey(json, pointer, "name");
@@ -107,6 +109,14 @@ LoadedAsset SheetReader::Read(const ContentDocument& document, const std::string
             const std::vector<float> p =
                 ReadFloats(document, json["pivot"], JsonPointerChild(pointer, "pivot"), 2, "a pivot");
             entry.pivot = Vector2(p[0], p[1]);
+        }
+        if (json.contains("border")) {
+            const std::vector<float> b =
+                ReadFloats(document, json["border"], JsonPointerChild(pointer, "border"), 4, "a border");
+            if (b[0] < 0.0f || b[1] < 0.0f || b[2] < 0.0f || b[3] < 0.0f) {
+                document.Fail(JsonPointerChild(pointer, "border"), "a border is not negative");
+            }
+            entry.border = Vector4(b[0], b[1], b[2], b[3]);
         }
         if (placeholder) {
             const std::string sizeAt = JsonPointerChild(pointer, "size");
@@ -176,6 +186,7 @@ LoadedAsset SheetReader::Read(const ContentDocument& document, const std::string
         }
         Ref<Sprite> sprite = Sprite::Create(texture, r, entry.pivot, pixelsPerUnit);
         sprite->set_name(entry.name);
+        sprite->set_border(entry.border);
         made.push_back(sprite);
         asset.subAssets.emplace_back(entry.name, sprite);
     }

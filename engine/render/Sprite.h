@@ -4,6 +4,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 #include "engine/object/Object.h"
 
 namespace engine {
@@ -32,6 +33,9 @@ public:
     float get_pixelsPerUnit() const noexcept { return pixelsPerUnit_; }
     /// The local box: size = rect size / pixelsPerUnit, placed so the pivot is at the origin.
     Bounds get_bounds() const noexcept;
+    /// The nine-slice border in pixels: left, bottom, right, top (sheets' "border"; zero by default).
+    const Vector4& get_border() const noexcept { return border_; }
+    void set_border(const Vector4& value) noexcept { border_ = value; }
     /// Texture coordinates of the rectangle's corners (min and max).
     Vector2 GetUvMin() const;
     Vector2 GetUvMax() const;
@@ -41,6 +45,7 @@ private:
     Rect rect_;
     Vector2 pivot_{0.5f, 0.5f};
     float pixelsPerUnit_ = 100.0f;
+    Vector4 border_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/EnumTable.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -16,20 +17,12 @@ namespace engine {
 class Font;
 class Texture2D;
 
-/// Where the text's box sits relative to the object's origin.
-enum class TextAnchor : int32_t {
-    UpperLeft = 0,
-    UpperCenter = 1,
-    UpperRight = 2,
-    MiddleLeft = 3,
-    MiddleCenter = 4,
-    MiddleRight = 5,
-    LowerLeft = 6,
-    LowerCenter = 7,
-    LowerRight = 8,
-};
+/// Where the text's box sits relative to the object's origin (UI texts: where the text sits in its
+/// rectangle).
+ENUM_TABLE(TextAnchor, (UpperLeft, 0), (UpperCenter, 1), (UpperRight, 2), (MiddleLeft, 3), (MiddleCenter, 4),
+           (MiddleRight, 5), (LowerLeft, 6), (LowerCenter, 7), (LowerRight, 8))
 /// How lines line up inside the box.
-enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+ENUM_TABLE(TextAlignment, (Left, 0), (Center, 1), (Right, 2))
 
 /// The text is drawn into a texture when it, the font or the size changes; at `characterSize` 1 ten
 /// pixels make one world unit. Markup shows as typed.

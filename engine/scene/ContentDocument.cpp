@@ -385,6 +385,11 @@ void ContentDocument::RequireArray(const Json& value, const std::string& pointer
 
 void ContentDocument::CheckKeys(const Json& value, const std::string& pointer,
                                 std::initializer_list<std::string_view> allowed) const {
+    CheckKeys(value, pointer, std::span<const std::string_view>(allowed.begin(), allowed.size()));
+}
+
+void ContentDocument::CheckKeys(const Json& value, const std::string& pointer,
+                                std::span<const std::string_view> allowed) const {
     for (const auto& [key, member] : value.items()) {
         bool known = false;
         for (std::string_view name : allowed) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,8 @@ public:
     /// Rejects the first key of object `value` that is not in `allowed`.
     void CheckKeys(const Json& value, const std::string& pointer,
                    std::initializer_list<std::string_view> allowed) const;
+    void CheckKeys(const Json& value, const std::string& pointer,
+                   std::span<const std::string_view> allowed) const;
     /// Rejects an object lacking `key`.
     void RequireKey(const Json& value, const std::string& pointer, std::string_view key) const;
     std::string ReadString(const Json& value, const std::string& pointer) const;

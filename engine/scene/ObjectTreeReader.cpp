@@ -10,12 +10,37 @@
 #include "engine/object/Transform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/PoseFormat.h"
 #include "engine/scene/TreeCloner.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kDefaultObjectName = "GameObject";
+
+// The object's alternative pose format, when it has one; "transform" beside it is a fault.
+const PoseFormat* PoseOf(const ContentDocument& document, const ContentDocument::Json& json,
+                         const std::string& pointer) {
+    const PoseFormat* pose = PoseFormats::FindIn(json);
+    if (pose != nullptr && json.contains("transform")) {
+        document.Fail(JsonPointerChild(pointer, pose->key),
+                      "an object has \"transform\" or \"" + pose->key + "\", not both");
+    }
+    return pose;
+}
+
+// The keys of an object (or of a prefab instance), with the pose format's key in place of "transform".
+std::vector<std::string_view> ObjectKeys(const PoseFormat* pose, bool instance) {
+    std::vector<std::string_view> keys =
+        instance ? std::vector<std::string_view>{"id",     "prefab",    "name",      "tag",          "layer",
+                                                 "active", "transform", "overrides", "addComponents"}
+                 : std::vector<std::string_view>{"id",     "name",      "tag",        "layer",
+                                                 "active", "transform", "components", "children"};
+    if (pose != nullptr) {
+        keys.push_back(pose->key);
+    }
+    return keys;
+}
 
 std::string Positioned(const ContentDocument& document, const std::string& pointer) {
     const ContentPosition at = document.PositionOf(pointer);
@@ -70,13 +95,14 @@ Ref<GameObject> ObjectTreeReader::CreateObject(const Json& json, const std::stri
     if (json.contains("prefab")) {
         return CreateInstance(json, pointer, parent);
     }
-    document_.CheckKeys(json, pointer,
-                        {"id", "name", "tag", "layer", "active", "transform", "components", "children"});
+    const PoseFormat* pose = PoseOf(document_, json, pointer);
+    document_.CheckKeys(json, pointer, ObjectKeys(pose, false));
     std::string name = kDefaultObjectName;
     if (json.contains("name")) {
         name = document_.ReadString(json["name"], JsonPointerChild(pointer, "name"));
     }
-    const Ref<GameObject> object = GameObject::Create(std::move(name), target_);
+    const Ref<GameObject> object = GameObject::Create(
+        std::move(name), target_, pose != nullptr ? *pose->transformType : Transform::StaticType());
     if (parent != nullptr) {
         object->get_transform()->SetParent(Ref<Transform>(parent), false);
     } else {
@@ -86,6 +112,9 @@ Ref<GameObject> ObjectTreeReader::CreateObject(const Json& json, const std::stri
     ReadCommon(*object, json, pointer);
     if (json.contains("transform")) {
         ReadPose(*object->get_transform(), json["transform"], JsonPointerChild(pointer, "transform"));
+    } else if (pose != nullptr) {
+        ReadAlternativePose(*pose, *object->get_transform(), json[pose->key],
+                            JsonPointerChild(pointer, pose->key));
     }
     if (json.contains("components")) {
         const std::string at = JsonPointerChild(pointer, "components");
@@ -108,9 +137,8 @@ Ref<GameObject> ObjectTreeReader::CreateObject(const Json& json, const std::stri
 
 Ref<GameObject> ObjectTreeReader::CreateInstance(const Json& json, const std::string& pointer,
                                                  Transform* parent) {
-    document_.CheckKeys(
-        json, pointer,
-        {"id", "prefab", "name", "tag", "layer", "active", "transform", "overrides", "addComponents"});
+    const PoseFormat* pose = PoseOf(document_, json, pointer);
+    document_.CheckKeys(json, pointer, ObjectKeys(pose, true));
     const std::string at = JsonPointerChild(pointer, "prefab");
     const std::string path = document_.ReadString(json["prefab"], at);
     if (!AssetDatabase::IsValidPath(path)) {
@@ -151,6 +179,20 @@ Ref<GameObject> ObjectTreeReader::CreateInstance(const Json& json, const std::st
         transform->set_localRotation(Quaternion::identity);
         transform->set_localScale(Vector3::one);
         ReadPose(*transform, json["transform"], JsonPointerChild(pointer, "transform"));
+    } else if (pose != nullptr) {
+        const std::string poseAt = JsonPointerChild(pointer, pose->key);
+        if (&object->get_transform()->GetType() != pose->transformType) {
+            document_.Fail(poseAt, "the prefab's root has no " + pose->transformType->get_name());
+        }
+        // Like "transform", the value replaces the prefab root's pose rather than amending it.
+        const Ref<Transform> transform = object->get_transform();
+        transform->set_localPosition(Vector3::zero);
+        transform->set_localRotation(Quaternion::identity);
+        transform->set_localScale(Vector3::one);
+        if (pose->reset) {
+            pose->reset(*transform);
+        }
+        ReadAlternativePose(*pose, *transform, json[pose->key], poseAt);
     }
     if (json.contains("addComponents")) {
         const std::string listAt = JsonPointerChild(pointer, "addComponents");
@@ -217,6 +259,12 @@ void ObjectTreeReader::ReadPose(Transform& transform, const Json& json, const st
         fields_.ReadValue(FieldTypeOf<Vector3>(), &scale, json["scale"], JsonPointerChild(pointer, "scale"));
         transform.set_localScale(scale);
     }
+}
+
+void ObjectTreeReader::ReadAlternativePose(const PoseFormat& pose, Transform& transform, const Json& json,
+                                           const std::string& pointer) {
+    document_.RequireObject(json, pointer, "a " + pose.key);
+    pose.read(transform, json, pointer, document_, fields_);
 }
 
 void ObjectTreeReader::CreateComponent(GameObject& object, const Json& json, const std::string& pointer) {

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct PoseFormat;
+
 /// Reads object trees in two passes, all inside a dormant scene so nothing wakes: first every object
 /// and component (prefab instances cloned from their assets, nested ones included), then serialized
 /// fields, added components' fields and overrides, so references may point anywhere in the file. Any
@@ -63,6 +65,8 @@ private:
     Ref<GameObject> CreateInstance(const Json& object, const std::string& pointer, Transform* parent);
     void ReadCommon(GameObject& object, const Json& json, const std::string& pointer);
     void ReadPose(Transform& transform, const Json& json, const std::string& pointer);
+    void ReadAlternativePose(const PoseFormat& pose, Transform& transform, const Json& json,
+                             const std::string& pointer);
     void CreateComponent(GameObject& object, const Json& json, const std::string& pointer);
     void RegisterId(const Json& json, const std::string& pointer, const Ref<Object>& object);
     void ApplyOverride(GameObject& root, const std::string& key, const Json& value,

@@ -10,6 +10,7 @@
 #include "engine/object/ProjectSettings.h"
 #include "engine/object/Transform.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/PoseFormat.h"
 
 namespace engine {
 namespace {
@@ -41,21 +42,25 @@ public:
             json["active"] = false;
         }
         const Ref<Transform> transform = object.get_transform();
-        Json pose = Json::object();
-        const Vector3 position = transform->get_localPosition();
-        const Quaternion rotation = transform->get_localRotation();
-        const Vector3 scale = transform->get_localScale();
-        if (!FieldValuesEqual(FieldTypeOf<Vector3>(), &position, &Vector3::zero)) {
-            pose["position"] = fields_.WriteValue(FieldTypeOf<Vector3>(), &position);
-        }
-        if (!FieldValuesEqual(FieldTypeOf<Quaternion>(), &rotation, &Quaternion::identity)) {
-            pose["rotation"] = fields_.WriteValue(FieldTypeOf<Quaternion>(), &rotation);
-        }
-        if (!FieldValuesEqual(FieldTypeOf<Vector3>(), &scale, &Vector3::one)) {
-            pose["scale"] = fields_.WriteValue(FieldTypeOf<Vector3>(), &scale);
-        }
-        if (!pose.empty()) {
-            json["transform"] = std::move(pose);
+        if (const PoseFormat* format = PoseFormats::FindByType(transform->GetType())) {
+            json[format->key] = format->write(*transform, fields_);
+        } else {
+            Json pose = Json::object();
+            const Vector3 position = transform->get_localPosition();
+            const Quaternion rotation = transform->get_localRotation();
+            const Vector3 scale = transform->get_localScale();
+            if (!FieldValuesEqual(FieldTypeOf<Vector3>(), &position, &Vector3::zero)) {
+                pose["position"] = fields_.WriteValue(FieldTypeOf<Vector3>(), &position);
+            }
+            if (!FieldValuesEqual(FieldTypeOf<Quaternion>(), &rotation, &Quaternion::identity)) {
+                pose["rotation"] = fields_.WriteValue(FieldTypeOf<Quaternion>(), &rotation);
+            }
+            if (!FieldValuesEqual(FieldTypeOf<Vector3>(), &scale, &Vector3::one)) {
+                pose["scale"] = fields_.WriteValue(FieldTypeOf<Vector3>(), &scale);
+            }
+            if (!pose.empty()) {
+                json["transform"] = std::move(pose);
+            }
         }
         Json components = Json::array();
         for (int32_t i = 1; i < object.get_componentCount(); ++i) {

@@ -6,6 +6,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/Lifecycle.h"
 #include "engine/object/Transform.h"
+#include "engine/scene/PoseFormat.h"
 
 namespace engine {
 namespace {
@@ -35,8 +36,9 @@ Ref<GameObject> TreeCloner::Clone(GameObject& original, Transform* parent, Scene
     Ref<GameObject> root;
     try {
         for (GameObject* source : originals) {
-            const Ref<GameObject> copy = GameObject::Create(source->get_name(), scene);
             const Ref<Transform> from = source->get_transform();
+            const PoseFormat* pose = PoseFormats::FindByType(from->GetType());
+            const Ref<GameObject> copy = GameObject::Create(source->get_name(), scene, from->GetType());
             const Ref<Transform> to = copy->get_transform();
             if (!root) {
                 root = copy;
@@ -50,6 +52,9 @@ Ref<GameObject> TreeCloner::Clone(GameObject& original, Transform* parent, Scene
             to->set_localPosition(from->get_localPosition());
             to->set_localRotation(from->get_localRotation());
             to->set_localScale(from->get_localScale());
+            if (pose != nullptr && pose->copy) {
+                pose->copy(*from, *to);
+            }
             copy->set_layer(source->get_layer());
             copy->set_tag(source->get_tag());
             copy->SetActive(source->get_activeSelf());
