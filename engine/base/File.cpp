@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -121,6 +122,23 @@ void RemoveStale(const std::string& folder, const std::string* target) {
     }
 }
 
+// Renames `path` to `aside`, never over an existing file; false with errno set when it did not move.
+bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the no-replace rename: check, then rename.
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(path.c_str(), aside.c_str()) == 0;
+}
+
 void SyncFolder(const std::string& path) {
     std::string folder = Path::GetDirectoryName(path);
     if (folder.empty()) {
@@ -218,6 +236,26 @@ void File::Delete(const std::string& path) {
         const int error = errno;
         throw IOError("File::Delete: " + ErrnoText(error) + " \"" + path + "\"");
     }
+}
+
+std::string File::MoveAside(const std::string& path, int32_t keep) {
+    std::string aside;
+    for (int32_t number = 1; number <= keep; ++number) {
+        aside = path + ".bad" + (number == 1 ? std::string() : "." + std::to_string(number));
+        if (RenameWithoutReplacing(path, aside)) {
+            return aside;
+        }
+        if (errno != EEXIST) {
+            ThrowFileError("File::MoveAside", path, errno);
+        }
+    }
+    if (aside.empty()) {
+        aside = path + ".bad";
+    }
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        ThrowFileError("File::MoveAside", path, errno);
+    }
+    return aside;
 }
 
 std::unique_ptr<FileStream> File::Open(const std::string& path, FileMode mode) {

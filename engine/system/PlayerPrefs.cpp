@@ -1,11 +1,6 @@
 // The preference file: a key-ordered JSON object of typed texts, rewritten whole on every change.
 #include "engine/system/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,7 +12,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/StaticsRegistry.h"
-#include "engine/base/SystemError.h"
 #include "engine/base/Text.h"
 #include "engine/system/Application.h"
 
@@ -104,39 +98,6 @@ Entries Parse(const std::string& fileText) {
     return entries;
 }
 
-// Renames `path` to `aside`, never over an existing file; false with errno set when it did not move.
-bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the no-replace rename: check, then rename.
-    struct stat info {};
-    if (::lstat(aside.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(path.c_str(), aside.c_str()) == 0;
-}
-
-// Moves an unreadable store to the first free of "<path>.bad", "<path>.bad.2" ... "<path>.bad.<limit>",
-// keeping the stores put aside before; with all of them taken the newest replaces the last one. Gives
-// 0 and the name, or the errno.
-int MoveAside(const std::string& path, std::string& aside) {
-    for (int32_t number = 1; number <= PlayerPrefs::kKeptBadStores; ++number) {
-        aside = path + ".bad" + (number == 1 ? std::string() : "." + NumberText::Format(number));
-        if (RenameWithoutReplacing(path, aside)) {
-            return 0;
-        }
-        if (errno != EEXIST) {
-            return errno;
-        }
-    }
-    return ::rename(path.c_str(), aside.c_str()) == 0 ? 0 : errno;
-}
-
 void Load(Store& store, const std::string& folder) {
     StaticsRegistry::Register("engine.PlayerPrefs", [] { TheStore() = Store{}; });
     store.folder = folder;
@@ -154,12 +115,14 @@ void Load(Store& store, const std::string& folder) {
         store.entries = Parse(DecodeText(std::span<const uint8_t>(bytes)));
     } catch (const std::exception& e) {
         store.entries.clear();
-        std::string aside;
-        const int error = MoveAside(path, aside);
+        std::string kept;
+        try {
+            kept = "kept as \"" + File::MoveAside(path, PlayerPrefs::kKeptBadStores) + "\"";
+        } catch (const IOError& moveError) {
+            kept = std::string("it could not be moved aside (") + moveError.what() + ")";
+        }
         Log::Write(LogType::Warning,
-                   "PlayerPrefs::Open: the store \"" + path + "\" is unreadable (" + e.what() + "); " +
-                       (error != 0 ? "it could not be moved aside (" + ErrnoText(error) + ")"
-                                   : "kept as \"" + aside + "\"") +
+                   "PlayerPrefs::Open: the store \"" + path + "\" is unreadable (" + e.what() + "); " + kept +
                        "; starting empty",
                    "");
     }

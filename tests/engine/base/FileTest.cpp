@@ -217,6 +217,22 @@ TEST(File, DeleteIsSilentForMissingFiles) {
     EXPECT_THROW(File::Delete(folder / "sub"), IOError);
 }
 
+TEST(File, MoveAsideKeepsEarlierFilesAndReplacesOnlyTheLastWhenAllAreTaken) {
+    test::TempFolder folder;
+    const std::string path = folder / "store";
+    const std::vector<std::string> expected = {path + ".bad", path + ".bad.2", path + ".bad.3",
+                                               path + ".bad.3"};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        File::WriteAllText(path, std::to_string(i));
+        EXPECT_EQ(File::MoveAside(path, 3), expected[i]);
+        EXPECT_FALSE(File::Exists(path));
+    }
+    EXPECT_EQ(File::ReadAllText(path + ".bad"), "0");
+    EXPECT_EQ(File::ReadAllText(path + ".bad.2"), "1");
+    EXPECT_EQ(File::ReadAllText(path + ".bad.3"), "3");
+    EXPECT_THROW(File::MoveAside(path, 3), FileNotFoundError);
+}
+
 TEST(File, OpenReturnsAStreamInTheAskedMode) {
     test::TempFolder folder;
     const std::string path = folder / "a.bin";
