@@ -3,6 +3,7 @@
 
 #include "game/core/GameRoot.h"
 #include "game/core/SceneInstance.h"
+#include "game/input/GameInput.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ engine::Ref<PlayerSlotManager> PlayerSlotManager::Instance;
 
 void PlayerSlotManager::Awake() {
     PublishInstance(Instance, this, "game.PlayerSlotManager");
+    GameInput::Init();
 }
 
 void PlayerSlotManager::ApplyQueuedInputs(int32_t tick) {

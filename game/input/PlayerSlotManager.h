@@ -7,7 +7,8 @@
 
 namespace game {
 
-/// A component of the game scene; `Instance` is set when it wakes.
+/// A component of the game scene; `Instance` is set when it wakes, which also loads the input bindings
+/// (`GameInput::Init`) before any player polls.
 class PlayerSlotManager : public engine::MonoBehaviour {
     ENGINE_TYPE(PlayerSlotManager, engine::MonoBehaviour, "Input.PlayerSlotManager")
 
