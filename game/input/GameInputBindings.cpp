@@ -129,8 +129,10 @@ void ReadSlot(const JsonObject& object, SlotBindings& slot) {
         }
         const AxisDirection direction =
             ParseName<AxisDirection>(array->Get(0)->get_Value(), "axis direction");
-        slot.axes.insert_or_assign(
-            action, AxisBinding(direction, array->Get(1)->get_Value(), array->Get(2)->get_AsFloat()));
+        // Missing items read as "" and 0; typed reads of missing items would add them to the document.
+        std::string axisName = array->get_Count() > 1 ? array->Get(1)->get_Value() : std::string();
+        const float threshold = array->get_Count() > 2 ? array->Get(2)->get_AsFloat() : 0.0f;
+        slot.axes.insert_or_assign(action, AxisBinding(direction, std::move(axisName), threshold));
     }
 }
 
