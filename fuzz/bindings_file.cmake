@@ -1,0 +1,1 @@
+add_fuzz_target(bindings_file game_input)
