@@ -135,25 +135,25 @@ void GameInput::SetCurrentAxisValue(const std::string& axisKey, float value) {
     currentAxisValues.insert_or_assign(axisKey, value);
 }
 
-const SlotBindings* GameInput::SelectedBindings() {
+const SlotBindings* GameInput::FindBindings(DeviceSlot slot) {
     if (!bindings) {
         return nullptr;
     }
-    const auto it = bindings->find(currentSlot);
+    const auto it = bindings->find(slot);
     return it == bindings->end() ? nullptr : &it->second;
 }
 
-bool GameInput::GetButtonDown(InputAction action) {
+bool GameInput::ButtonEdge(InputAction action, bool down) {
     RegisterReset();
-    if (virtualButtons.WasPressed(action)) {
+    if (down ? virtualButtons.WasPressed(action) : virtualButtons.WasReleased(action)) {
         return true;
     }
-    const SlotBindings* slot = SelectedBindings();
+    const SlotBindings* slot = FindBindings(currentSlot);
     if (slot == nullptr) {
         return false;
     }
     if (const auto key = slot->keys.find(action); key != slot->keys.end()) {
-        return GetKeyOrControlDown(key->second, DeviceSlot::None);
+        return down ? GetKeyOrControlDown(key->second, DeviceSlot::None) : GetKeyOrControlUp(key->second);
     }
     const auto axis = slot->axes.find(action);
     if (axis == slot->axes.end()) {
@@ -166,48 +166,26 @@ bool GameInput::GetButtonDown(InputAction action) {
     SetCurrentAxisValue(axisKey, value);
     switch (binding.direction) {
         case AxisDirection::Positive:
-            return value > 0.0f && previous <= 0.0f;
+            return down ? value > 0.0f && previous <= 0.0f : value <= 0.0f && previous > 0.0f;
         case AxisDirection::Negative:
-            return previous >= 0.0f && value < 0.0f;
+            return down ? previous >= 0.0f && value < 0.0f : previous < 0.0f && value >= 0.0f;
     }
     return false;
 }
 
+bool GameInput::GetButtonDown(InputAction action) {
+    return ButtonEdge(action, true);
+}
+
 bool GameInput::GetButtonUp(InputAction action) {
-    RegisterReset();
-    if (virtualButtons.WasReleased(action)) {
-        return true;
-    }
-    const SlotBindings* slot = SelectedBindings();
-    if (slot == nullptr) {
-        return false;
-    }
-    if (const auto key = slot->keys.find(action); key != slot->keys.end()) {
-        return GetKeyOrControlUp(key->second);
-    }
-    const auto axis = slot->axes.find(action);
-    if (axis == slot->axes.end()) {
-        return false;
-    }
-    const AxisBinding& binding = axis->second;
-    const float value = GetAxisBeyondDeadzone(binding.axisName, DeviceSlot::None, binding.threshold);
-    const std::string axisKey = AxisKey(binding.axisName);
-    const float previous = GetPreviousAxisValue(axisKey);
-    SetCurrentAxisValue(axisKey, value);
-    switch (binding.direction) {
-        case AxisDirection::Positive:
-            return value <= 0.0f && previous > 0.0f;
-        case AxisDirection::Negative:
-            return previous < 0.0f && value >= 0.0f;
-    }
-    return false;
+    return ButtonEdge(action, false);
 }
 
 bool GameInput::GetButton(InputAction action) {
     if (virtualButtons.IsHeld(action)) {
         return true;
     }
-    const SlotBindings* slot = SelectedBindings();
+    const SlotBindings* slot = FindBindings(currentSlot);
     if (slot == nullptr) {
         return false;
     }

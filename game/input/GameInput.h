@@ -162,8 +162,10 @@ private:
     static std::string AxisKey(std::string_view axisName);
     static float GetPreviousAxisValue(const std::string& axisKey);
     static void SetCurrentAxisValue(const std::string& axisKey, float value);
-    /// The selected slot's bindings, or null.
-    static const SlotBindings* SelectedBindings();
+    /// The slot's bindings, or null.
+    static const SlotBindings* FindBindings(DeviceSlot slot);
+    /// `GetButtonDown` (`down`) or `GetButtonUp`.
+    static bool ButtonEdge(InputAction action, bool down);
     static SlotBindings& BindingsOf(DeviceSlot slot);
     /// Has the statics reset put every field back to its start value.
     static void RegisterReset();

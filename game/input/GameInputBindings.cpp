@@ -380,15 +380,12 @@ std::string GameInput::GetBindingName(DeviceSlot slot, InputAction action) {
 
 bool GameInput::TryGetKeyName(DeviceSlot slot, InputAction action, std::string& keyName) {
     keyName = UnboundKeyName();
-    if (!bindings) {
+    const SlotBindings* table = FindBindings(slot);
+    if (table == nullptr) {
         return false;
     }
-    const auto table = bindings->find(slot);
-    if (table == bindings->end()) {
-        return false;
-    }
-    const auto key = table->second.keys.find(action);
-    if (key == table->second.keys.end()) {
+    const auto key = table->keys.find(action);
+    if (key == table->keys.end()) {
         return false;
     }
     keyName = key->second;
@@ -399,15 +396,12 @@ bool GameInput::TryGetAxisBinding(DeviceSlot slot, InputAction action, std::stri
                                   AxisDirection& direction) {
     axisName.clear();
     direction = AxisDirection::Negative;
-    if (!bindings) {
+    const SlotBindings* table = FindBindings(slot);
+    if (table == nullptr) {
         return false;
     }
-    const auto table = bindings->find(slot);
-    if (table == bindings->end()) {
-        return false;
-    }
-    const auto axis = table->second.axes.find(action);
-    if (axis == table->second.axes.end()) {
+    const auto axis = table->axes.find(action);
+    if (axis == table->axes.end()) {
         return false;
     }
     axisName = axis->second.axisName;

@@ -2,6 +2,7 @@
 #include "tests/support/GameFileLint.h"
 
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "engine/base/EnumTable.h"
@@ -106,15 +107,14 @@ void Compare(const Json& strict, const game::JsonNodePtr& lenient, const std::st
     }
 }
 
-// The strict document, or a finding.
-bool ReadStrict(const std::string& path, const std::string& file, engine::ContentDocument& document,
-                std::vector<std::string>& findings) {
+// The strict document, or nothing and a finding.
+std::optional<engine::ContentDocument> ReadStrict(const std::string& path, const std::string& file,
+                                                  std::vector<std::string>& findings) {
     try {
-        document = engine::ContentDocument::Read(path, file);
-        return true;
+        return engine::ContentDocument::Read(path, file);
     } catch (const std::exception& error) {
         findings.push_back(error.what());
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -128,10 +128,11 @@ bool NamesKeyOrControl(const std::string& name) {
 
 std::vector<std::string> GameFileLint::Lint(const std::string& path, const std::string& file) {
     std::vector<std::string> findings;
-    engine::ContentDocument document = engine::ContentDocument::Parse("{}", file);
-    if (!ReadStrict(path, file, document, findings)) {
+    const std::optional<engine::ContentDocument> read = ReadStrict(path, file, findings);
+    if (!read.has_value()) {
         return findings;
     }
+    const engine::ContentDocument& document = *read;
     WalkStrict(document, document.get_root(), "", findings);
     try {
         const game::JsonNodePtr lenient = game::JsonNode::Parse(engine::File::ReadAllText(path));
@@ -152,10 +153,11 @@ std::vector<std::string> GameFileLint::CompareTrees(const Json& strict, const ga
 
 std::vector<std::string> GameFileLint::CheckBindings(const std::string& path, const std::string& file) {
     std::vector<std::string> findings;
-    engine::ContentDocument document = engine::ContentDocument::Parse("{}", file);
-    if (!ReadStrict(path, file, document, findings)) {
+    const std::optional<engine::ContentDocument> read = ReadStrict(path, file, findings);
+    if (!read.has_value()) {
         return findings;
     }
+    const engine::ContentDocument& document = *read;
     const auto find = [&](const std::string& at, const std::string& what) {
         findings.push_back(document.Locate(at) + at + ": " + what);
     };
@@ -204,10 +206,11 @@ std::vector<std::string> GameFileLint::CheckBindings(const std::string& path, co
 
 std::vector<std::string> GameFileLint::CheckLabels(const std::string& path, const std::string& file) {
     std::vector<std::string> findings;
-    engine::ContentDocument document = engine::ContentDocument::Parse("{}", file);
-    if (!ReadStrict(path, file, document, findings)) {
+    const std::optional<engine::ContentDocument> read = ReadStrict(path, file, findings);
+    if (!read.has_value()) {
         return findings;
     }
+    const engine::ContentDocument& document = *read;
     const Json& root = document.get_root();
     if (!root.is_object()) {
         findings.push_back(document.Locate("") + "/: no object at the root");
