@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/object/Behaviour.h"
 
@@ -68,8 +69,17 @@ protected:
 
 private:
     friend class Lifecycle;
+    friend class UpdateLists;
+    friend class CoroutineScheduler;
 
     uint64_t firstEnableSequence_ = 0;
+    // The frame loop's bookkeeping, so it finds this behaviour's entries without a search: its place in
+    // the update lists (execution order, index; -1: none), its running coroutines in start order, and
+    // how many delayed calls wait on it.
+    int32_t updateOrder_ = 0;
+    int32_t updateSlot_ = -1;
+    std::vector<uint64_t> routines_;
+    int32_t invokeCount_ = 0;
 };
 
 }  // namespace engine

@@ -40,12 +40,29 @@ CoroutineScheduler::~CoroutineScheduler() {
 }
 
 void CoroutineScheduler::DestroyAll() noexcept {
+    for (const auto& [key, call] : calls_) {
+        CountCalls(call, -1);
+    }
     calls_.clear();
-    // A destructor run here may start another routine; that one goes too.
+    for (DelayedCall& call : due_) {
+        if (!call.gone) {
+            call.gone = true;
+            CountCalls(call, -1);
+        }
+    }
+    dueWaiting_ = 0;
+    ended_.clear();
+    // A destructor run here may start another routine; that one goes too. Frames go in start order.
     while (!records_.empty()) {
-        std::map<uint64_t, std::unique_ptr<Record>> records;
+        std::unordered_map<uint64_t, std::unique_ptr<Record>> records;
         records.swap(records_);
-        for (auto& [id, record] : records) {
+        std::vector<Record*> order;
+        order.swap(order_);
+        orderHoles_ = 0;
+        for (Record* record : order) {
+            if (record == nullptr) {
+                continue;
+            }
             for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
                 frame->frame_->Destroy();
             }
@@ -53,17 +70,49 @@ void CoroutineScheduler::DestroyAll() noexcept {
     }
 }
 
+void CoroutineScheduler::Enter(std::unique_ptr<Record> record) {
+    record->slot = order_.size();
+    order_.push_back(record.get());
+    const uint64_t id = record->id;
+    records_.emplace(id, std::move(record));
+}
+
+std::unique_ptr<CoroutineScheduler::Record> CoroutineScheduler::Withdraw(uint64_t id) {
+    const auto found = records_.find(id);
+    if (found == records_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Record> record = std::move(found->second);
+    records_.erase(found);
+    order_[record->slot] = nullptr;
+    if (++orderHoles_ > 32 && orderHoles_ * 2 > order_.size()) {
+        std::erase(order_, nullptr);
+        for (size_t slot = 0; slot < order_.size(); ++slot) {
+            order_[slot]->slot = slot;
+        }
+        orderHoles_ = 0;
+    }
+    return record;
+}
+
 void CoroutineScheduler::StopOrphans() {
-    std::erase_if(calls_, [](const DelayedCall& call) { return !call.owner; });
+    std::erase_if(calls_, [&](const auto& entry) {
+        if (entry.second.owner) {
+            return false;
+        }
+        CountCalls(entry.second, -1);
+        return true;
+    });
     std::vector<uint64_t> orphans;
-    for (const auto& [id, record] : records_) {
-        if (!record->owner) {
-            orphans.push_back(id);
+    for (const Record* record : order_) {
+        if (record != nullptr && !record->owner) {
+            orphans.push_back(record->id);
         }
     }
     for (uint64_t id : orphans) {
         RequestStop(id);
     }
+    ended_.clear();
 }
 
 CoroutineScheduler& CoroutineScheduler::Current() {
@@ -102,7 +151,8 @@ Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
     record->ownerName = owner.get_name();
     record->stack.push_back(std::move(routine));
     const uint64_t id = record->id;
-    records_.emplace(id, std::move(record));
+    owner.routines_.push_back(id);
+    Enter(std::move(record));
     Drive(id);
     return Coroutine(id);
 }
@@ -245,18 +295,23 @@ void CoroutineScheduler::RequestStop(uint64_t id) {
 }
 
 void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
-    auto found = records_.find(id);
-    if (found == records_.end()) {
+    std::unique_ptr<Record> record = Withdraw(id);
+    if (record == nullptr) {
         return;
     }
-    std::unique_ptr<Record> record = std::move(found->second);
-    records_.erase(found);
+    if (MonoBehaviour* owner = record->owner.Get()) {
+        std::erase(owner->routines_, id);
+    }
     // Innermost first, as an unwinding stack would; destructors may start or stop other routines.
     for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
         frame->frame_->Destroy();
     }
     std::vector<uint64_t> waiters = std::move(record->waiters);
-    record.reset();
+    record->stack.clear();
+    record->custom.reset();
+    record->operation.reset();
+    record->finished = true;
+    ended_.push_back(std::move(record));
     std::sort(waiters.begin(), waiters.end());
     for (uint64_t waiter : waiters) {
         Record* waiting = Find(waiter);
@@ -298,9 +353,9 @@ void CoroutineScheduler::Stop(const MonoBehaviour& owner, const Routine& routine
         return;
     }
     std::vector<uint64_t> ids;
-    for (const auto& [id, record] : records_) {
-        if (record->ownerId == owner.GetObjectId() && !record->stack.empty() &&
-            record->stack.front() == routine) {
+    for (uint64_t id : owner.routines_) {
+        const Record* record = Find(id);
+        if (record != nullptr && !record->stack.empty() && record->stack.front() == routine) {
             ids.push_back(id);
         }
     }
@@ -310,23 +365,21 @@ void CoroutineScheduler::Stop(const MonoBehaviour& owner, const Routine& routine
 }
 
 void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
-    std::vector<uint64_t> ids;
-    for (const auto& [id, record] : records_) {
-        if (record->ownerId == owner.GetObjectId()) {
-            ids.push_back(id);
-        }
+    if (owner.routines_.empty()) {
+        return;
     }
+    // Stopping may end other routines of the owner (a destructor stops them), so the ids are copied.
+    const std::vector<uint64_t> ids = owner.routines_;
     for (uint64_t id : ids) {
         RequestStop(id);
     }
 }
 
-std::vector<std::pair<uint64_t, uint64_t>> CoroutineScheduler::Snapshot(
-    bool (*selects)(const Record&)) const {
-    std::vector<std::pair<uint64_t, uint64_t>> picked;
-    for (const auto& [id, record] : records_) {
-        if (!record->running && selects(*record)) {
-            picked.emplace_back(id, record->serial);
+std::vector<CoroutineScheduler::Picked> CoroutineScheduler::Snapshot(bool (*selects)(const Record&)) const {
+    std::vector<Picked> picked;
+    for (Record* record : order_) {
+        if (record != nullptr && !record->running && selects(*record)) {
+            picked.push_back({record, record->id, record->serial});
         }
     }
     return picked;
@@ -347,8 +400,10 @@ void CoroutineScheduler::RunFramePass() {
                 return false;
         }
     });
-    for (const auto& [id, serial] : picked) {
-        Record* record = Find(id);
+    for (const Picked& pick : picked) {
+        const uint64_t id = pick.id;
+        const uint64_t serial = pick.serial;
+        Record* record = pick.Live();
         if (record == nullptr || record->running || record->serial != serial) {
             continue;
         }
@@ -383,39 +438,42 @@ void CoroutineScheduler::RunFramePass() {
                     break;
             }
         } catch (...) {
-            record = Find(id);
+            record = pick.Live();
             if (record != nullptr) {
                 LogFailure(*record, std::current_exception());
                 RequestStop(id);
             }
             continue;
         }
-        record = Find(id);
+        record = pick.Live();
         if (ready && record != nullptr && record->serial == serial) {
             Resume(id);
         }
     }
+    ended_.clear();
     RunDueCalls();
 }
 
 void CoroutineScheduler::RunFixedUpdatePass() {
     const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; });
-    for (const auto& [id, serial] : picked) {
-        Record* record = Find(id);
-        if (record != nullptr && record->serial == serial) {
-            Resume(id);
+    for (const Picked& pick : picked) {
+        const Record* record = pick.Live();
+        if (record != nullptr && record->serial == pick.serial) {
+            Resume(pick.id);
         }
     }
+    ended_.clear();
 }
 
 void CoroutineScheduler::RunEndOfFramePass() {
     const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; });
-    for (const auto& [id, serial] : picked) {
-        Record* record = Find(id);
-        if (record != nullptr && record->serial == serial) {
-            Resume(id);
+    for (const Picked& pick : picked) {
+        const Record* record = pick.Live();
+        if (record != nullptr && record->serial == pick.serial) {
+            Resume(pick.id);
         }
     }
+    ended_.clear();
 }
 
 void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodName, float seconds) {
@@ -440,54 +498,93 @@ void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodNam
     call.method = method;
     call.due = SaturatingAdd64(ScaledNow(), Time::SecondsToMicros(seconds));
     call.frame = FrameNow();
-    const auto at =
-        std::upper_bound(calls_.begin(), calls_.end(), call, [](const DelayedCall& a, const DelayedCall& b) {
-            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-        });
-    calls_.insert(at, std::move(call));
+    CountCalls(call, 1);
+    const std::pair<int64_t, uint64_t> key(call.due, call.sequence);
+    calls_.emplace_hint(calls_.end(), key, std::move(call));
+}
+
+void CoroutineScheduler::CountCalls(const DelayedCall& call, int32_t change) noexcept {
+    if (MonoBehaviour* owner = call.owner.Get()) {
+        owner->invokeCount_ += change;
+    }
+}
+
+template <typename Matches>
+void CoroutineScheduler::DropCalls(const MonoBehaviour& owner, const Matches& matches) {
+    // A count left from an earlier player's scheduler only costs a search here.
+    if (owner.invokeCount_ <= 0) {
+        return;
+    }
+    const ObjectId id = owner.GetObjectId();
+    std::erase_if(calls_, [&](const auto& entry) {
+        if (entry.second.ownerId != id || !matches(entry.second)) {
+            return false;
+        }
+        CountCalls(entry.second, -1);
+        return true;
+    });
+    for (DelayedCall& call : due_) {
+        if (!call.gone && call.ownerId == id && matches(call)) {
+            call.gone = true;
+            --dueWaiting_;
+            CountCalls(call, -1);
+        }
+    }
 }
 
 void CoroutineScheduler::CancelInvoke(const MonoBehaviour& owner) {
-    std::erase_if(calls_, [&](const DelayedCall& call) { return call.ownerId == owner.GetObjectId(); });
+    DropCalls(owner, [](const DelayedCall&) { return true; });
 }
 
 void CoroutineScheduler::CancelInvoke(const MonoBehaviour& owner, std::string_view methodName) {
-    std::erase_if(calls_, [&](const DelayedCall& call) {
-        return call.ownerId == owner.GetObjectId() && call.methodName == methodName;
-    });
+    DropCalls(owner, [&](const DelayedCall& call) { return call.methodName == methodName; });
 }
 
 bool CoroutineScheduler::IsInvoking(const MonoBehaviour& owner, std::string_view methodName) const {
-    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& call) {
-        return call.ownerId == owner.GetObjectId() && call.methodName == methodName;
-    });
+    const ObjectId id = owner.GetObjectId();
+    if (owner.invokeCount_ <= 0) {
+        return false;
+    }
+    const auto matches = [&](const DelayedCall& call) {
+        return !call.gone && call.ownerId == id && call.methodName == methodName;
+    };
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const auto& entry) { return matches(entry.second); }) ||
+           std::any_of(due_.begin(), due_.end(), matches);
 }
 
 void CoroutineScheduler::RunDueCalls() {
     const int64_t frame = FrameNow();
     const int64_t now = Time::get_timeMicros();
-    // Due calls stay in the table until their turn, so one cancelled by an earlier call (directly or by
-    // a deactivation) does not run.
-    std::vector<uint64_t> due;
-    for (const DelayedCall& call : calls_) {
-        if (call.due <= now && call.frame < frame) {
-            due.push_back(call.sequence);
+    // The due calls are taken out in one pass (only the front of the table, ordered by due time, can be
+    // due; calls made this frame stay). They count as waiting until their turn, so one cancelled by an
+    // earlier call (directly or by a deactivation) does not run.
+    for (auto at = calls_.begin(); at != calls_.end() && at->second.due <= now;) {
+        if (at->second.frame < frame) {
+            due_.push_back(std::move(at->second));
+            at = calls_.erase(at);
+        } else {
+            ++at;
         }
     }
-    for (uint64_t sequence : due) {
-        const auto found = std::find_if(calls_.begin(), calls_.end(),
-                                        [&](const DelayedCall& call) { return call.sequence == sequence; });
-        if (found == calls_.end()) {
+    dueWaiting_ = static_cast<int32_t>(due_.size());
+    for (size_t i = 0; i < due_.size(); ++i) {
+        if (due_[i].gone) {
             continue;
         }
-        const DelayedCall call = std::move(*found);
-        calls_.erase(found);
+        due_[i].gone = true;
+        --dueWaiting_;
+        CountCalls(due_[i], -1);
+        const DelayedCall& call = due_[i];
         MonoBehaviour* owner = call.owner.Get();
         if (owner == nullptr || !owner->get_gameObject()->get_activeInHierarchy()) {
             continue;
         }
+        // The list may grow no further (calls made now wait for a later frame), so `call` stays put.
         CallGuarded(*owner, call.methodName.c_str(), [&] { call.method->Invoke(owner, {}); });
     }
+    due_.clear();
+    dueWaiting_ = 0;
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     /// Coroutines started and not yet ended.
     size_t get_runningCount() const noexcept { return records_.size(); }
     /// Delayed calls waiting.
-    size_t get_invokeCount() const noexcept { return calls_.size(); }
+    size_t get_invokeCount() const noexcept { return calls_.size() + static_cast<size_t>(dueWaiting_); }
 
 private:
     enum class Wait {
@@ -99,6 +100,18 @@ private:
         std::vector<uint64_t> waiters;
         bool running = false;
         bool stopRequested = false;
+        /// Ended: out of the table, its shell kept until the running pass is over.
+        bool finished = false;
+        /// Its place in the start order.
+        size_t slot = 0;
+    };
+    /// A routine a pass picked, reached without a search while its shell lives.
+    struct Picked {
+        Record* record;
+        uint64_t id;
+        uint64_t serial;
+        /// The record while the routine has not ended.
+        Record* Live() const noexcept { return record->finished ? nullptr : record; }
     };
 
     struct DelayedCall {
@@ -109,6 +122,8 @@ private:
         const MethodInfo* method = nullptr;
         int64_t due = 0;
         int64_t frame = 0;
+        /// Taken out of the due list: run, running or cancelled.
+        bool gone = false;
     };
 
     Record* Find(uint64_t id) noexcept;
@@ -124,12 +139,34 @@ private:
     /// pass, so no game code runs inside the call that stopped it.
     void Finish(uint64_t id, bool stopped);
     void LogFailure(const Record& record, const std::exception_ptr& error);
-    /// (id, serial) of the routines `selects` picks, in start order.
-    std::vector<std::pair<uint64_t, uint64_t>> Snapshot(bool (*selects)(const Record& record)) const;
+    /// The routines `selects` picks, in start order.
+    std::vector<Picked> Snapshot(bool (*selects)(const Record& record)) const;
     void RunDueCalls();
+    /// Drops `owner`'s delayed calls that `matches` accepts, waiting or due in the running pass.
+    template <typename Matches>
+    void DropCalls(const MonoBehaviour& owner, const Matches& matches);
+    /// Keeps the owner's count of delayed calls (a dead owner has none to keep).
+    static void CountCalls(const DelayedCall& call, int32_t change) noexcept;
 
-    std::map<uint64_t, std::unique_ptr<Record>> records_;
-    std::vector<DelayedCall> calls_;  // by due time, then call order
+    /// Appends `record` to the start order.
+    void Enter(std::unique_ptr<Record> record);
+    /// Takes the record out of the table and the start order.
+    std::unique_ptr<Record> Withdraw(uint64_t id);
+
+    // The running routines by id (looked up, never walked), and in start order (nulls where routines
+    // ended, cleared away once they are half). Each owner also lists its running coroutines, in start
+    // order, so stopping them touches nothing else; and counts its delayed calls, waiting or due, so
+    // owners without any cost nothing to cancel.
+    std::unordered_map<uint64_t, std::unique_ptr<Record>> records_;
+    std::vector<Record*> order_;
+    size_t orderHoles_ = 0;
+    // Shells of routines ended since the last pass finished (so a pass's picks stay readable).
+    std::vector<std::unique_ptr<Record>> ended_;
+    // Waiting calls by (due time, call order).
+    std::map<std::pair<int64_t, uint64_t>, DelayedCall> calls_;
+    // The calls the running pass took out as due, in order; they count as waiting until their turn.
+    std::vector<DelayedCall> due_;
+    int32_t dueWaiting_ = 0;
     uint64_t nextCallSequence_ = 1;
 };
 

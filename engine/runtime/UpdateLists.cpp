@@ -7,24 +7,52 @@
 
 namespace engine {
 
-void UpdateLists::BehaviourEnabled(MonoBehaviour& behaviour, bool first) {
-    const ObjectId id = behaviour.GetObjectId();
-    auto known = keys_.find(id);
-    if (known == keys_.end()) {
-        const Key key(ProjectSettings::ExecutionOrderOf(behaviour.GetType()),
-                      behaviour.get_firstEnableSequence());
-        known = keys_.emplace(id, key).first;
+void UpdateLists::SetLive(Entry& entry, bool live) noexcept {
+    if (inPass_ && entry.recordedPass != pass_) {
+        entry.liveAtPassStart = entry.live;
+        entry.recordedPass = pass_;
     }
-    live_[known->second] = Ref<MonoBehaviour>(&behaviour);
+    entry.live = live;
+}
+
+UpdateLists::Entry* UpdateLists::EntryOf(const MonoBehaviour& behaviour) {
+    if (behaviour.updateSlot_ < 0) {
+        return nullptr;
+    }
+    const auto group = groups_.find(behaviour.updateOrder_);
+    const auto slot = static_cast<size_t>(behaviour.updateSlot_);
+    if (group == groups_.end() || slot >= group->second.size() ||
+        group->second[slot].behaviour.get_id() != behaviour.GetObjectId()) {
+        return nullptr;
+    }
+    return &group->second[slot];
+}
+
+void UpdateLists::BehaviourEnabled(MonoBehaviour& behaviour, bool first) {
+    Entry* known = EntryOf(behaviour);
+    if (known == nullptr) {
+        const int32_t order = ProjectSettings::ExecutionOrderOf(behaviour.GetType());
+        Group& group = groups_[order];
+        behaviour.updateOrder_ = order;
+        behaviour.updateSlot_ = static_cast<int32_t>(group.size());
+        Entry entry;
+        entry.behaviour = Ref<MonoBehaviour>(&behaviour);
+        // Keyed during a pass: not live when that pass began.
+        entry.recordedPass = inPass_ ? pass_ : 0;
+        group.push_back(entry);
+        ++entries_;
+        known = &group.back();
+    }
+    SetLive(*known, true);
     if (first) {
-        pendingStarts_[known->second] = Ref<MonoBehaviour>(&behaviour);
+        pendingStarts_[Key(behaviour.updateOrder_, behaviour.get_firstEnableSequence())] =
+            Ref<MonoBehaviour>(&behaviour);
     }
 }
 
 void UpdateLists::BehaviourDisabled(MonoBehaviour& behaviour) {
-    auto known = keys_.find(behaviour.GetObjectId());
-    if (known != keys_.end()) {
-        live_.erase(known->second);
+    if (Entry* entry = EntryOf(behaviour)) {
+        SetLive(*entry, false);
     }
 }
 
@@ -37,12 +65,41 @@ void UpdateLists::BehaviourDestroyed(MonoBehaviour& behaviour) {
     // Routines started in OnDestroy stop too.
     coroutines_.StopAll(behaviour);
     coroutines_.CancelInvoke(behaviour);
-    auto known = keys_.find(behaviour.GetObjectId());
-    if (known != keys_.end()) {
-        live_.erase(known->second);
-        pendingStarts_.erase(known->second);
-        keys_.erase(known);
+    Entry* entry = EntryOf(behaviour);
+    if (entry == nullptr) {
+        return;
     }
+    SetLive(*entry, false);
+    entry->behaviour = Ref<MonoBehaviour>();
+    pendingStarts_.erase(Key(behaviour.updateOrder_, behaviour.get_firstEnableSequence()));
+    behaviour.updateSlot_ = -1;
+    ++dropped_;
+    if (!inPass_) {
+        Compact();
+    }
+}
+
+void UpdateLists::Compact() {
+    // Dropped entries are cleared away once they are half of all, which keeps this linear overall.
+    if (dropped_ * 2 <= entries_ || dropped_ < 64) {
+        return;
+    }
+    for (auto group = groups_.begin(); group != groups_.end();) {
+        Group& entries = group->second;
+        size_t kept = 0;
+        for (Entry& entry : entries) {
+            MonoBehaviour* behaviour = entry.behaviour.Get();
+            if (behaviour == nullptr) {
+                continue;
+            }
+            behaviour->updateSlot_ = static_cast<int32_t>(kept);
+            entries[kept++] = std::move(entry);
+        }
+        entries.resize(kept);
+        group = entries.empty() ? groups_.erase(group) : std::next(group);
+    }
+    entries_ -= dropped_;
+    dropped_ = 0;
 }
 
 void UpdateLists::RunPendingStarts() {
@@ -71,31 +128,51 @@ void UpdateLists::RunPendingStarts() {
 }
 
 void UpdateLists::RunUpdates(Call call) {
-    const std::vector<Ref<MonoBehaviour>> snapshot = get_live();
-    for (const Ref<MonoBehaviour>& handle : snapshot) {
-        MonoBehaviour* behaviour = handle.Get();
-        if (behaviour == nullptr || !behaviour->get_isLive()) {
-            continue;
+    ++pass_;
+    inPass_ = true;
+    struct PassGuard {
+        UpdateLists& lists;
+        ~PassGuard() {
+            lists.inPass_ = false;
+            lists.Compact();
         }
-        switch (call) {
-            case Call::FixedUpdate:
-                CallGuarded(*behaviour, "FixedUpdate", [&] { behaviour->FixedUpdate(); });
-                break;
-            case Call::Update:
-                CallGuarded(*behaviour, "Update", [&] { behaviour->Update(); });
-                break;
-            case Call::LateUpdate:
-                CallGuarded(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
-                break;
+    } guard{*this};
+    // Groups and entries added during the pass are reached (a map keeps its nodes, and the index walk
+    // sees appended entries), but they were not live when it began, so they are skipped.
+    for (auto group = groups_.begin(); group != groups_.end(); ++group) {
+        for (size_t i = 0; i < group->second.size(); ++i) {
+            const Entry& entry = group->second[i];
+            const bool wasLive = entry.recordedPass == pass_ ? entry.liveAtPassStart : entry.live;
+            if (!wasLive) {
+                continue;
+            }
+            MonoBehaviour* behaviour = entry.behaviour.Get();
+            if (behaviour == nullptr || !behaviour->get_isLive()) {
+                continue;
+            }
+            switch (call) {
+                case Call::FixedUpdate:
+                    CallGuarded(*behaviour, "FixedUpdate", [&] { behaviour->FixedUpdate(); });
+                    break;
+                case Call::Update:
+                    CallGuarded(*behaviour, "Update", [&] { behaviour->Update(); });
+                    break;
+                case Call::LateUpdate:
+                    CallGuarded(*behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
+                    break;
+            }
         }
     }
 }
 
 std::vector<Ref<MonoBehaviour>> UpdateLists::get_live() const {
     std::vector<Ref<MonoBehaviour>> live;
-    live.reserve(live_.size());
-    for (const auto& [key, handle] : live_) {
-        live.push_back(handle);
+    for (const auto& [order, group] : groups_) {
+        for (const Entry& entry : group) {
+            if (entry.live && entry.behaviour) {
+                live.push_back(entry.behaviour);
+            }
+        }
     }
     return live;
 }

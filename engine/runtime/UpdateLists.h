@@ -9,7 +9,6 @@
 
 #include "engine/object/Lifecycle.h"
 #include "engine/object/MonoBehaviour.h"
-#include "engine/object/ObjectId.h"
 #include "engine/object/Ref.h"
 
 namespace engine {
@@ -35,7 +34,8 @@ public:
     /// may make more). A pending behaviour that is not live keeps waiting.
     void RunPendingStarts();
     /// Calls `call` on the behaviours live when the pass begins, skipping those no longer live when
-    /// their turn comes; each call is a catch boundary.
+    /// their turn comes; each call is a catch boundary. The pass walks the lists themselves: what goes
+    /// live during it waits for the next pass.
     void RunUpdates(Call call);
     /// The live behaviours in update order.
     std::vector<Ref<MonoBehaviour>> get_live() const;
@@ -45,10 +45,30 @@ public:
 private:
     using Key = std::pair<int32_t, uint64_t>;
 
+    /// One keyed behaviour; its place in its group never changes while it lives (a dropped entry stays
+    /// until the group is compacted between passes).
+    struct Entry {
+        Ref<MonoBehaviour> behaviour;
+        bool live = false;
+        /// Whether it was live when pass `recordedPass` began, recorded at its first change in that pass.
+        bool liveAtPassStart = false;
+        uint64_t recordedPass = 0;
+    };
+    /// Behaviours of one execution order, by first-enable sequence (so new ones append).
+    using Group = std::vector<Entry>;
+
+    /// The behaviour's entry in these lists, or null (never keyed, or keyed by an earlier player's lists).
+    Entry* EntryOf(const MonoBehaviour& behaviour);
+    void SetLive(Entry& entry, bool live) noexcept;
+    void Compact();
+
     CoroutineScheduler& coroutines_;
-    std::map<Key, Ref<MonoBehaviour>> live_;
+    std::map<int32_t, Group> groups_;
     std::map<Key, Ref<MonoBehaviour>> pendingStarts_;
-    std::map<ObjectId, Key> keys_;
+    uint64_t pass_ = 0;
+    bool inPass_ = false;
+    size_t dropped_ = 0;
+    size_t entries_ = 0;
 };
 
 }  // namespace engine

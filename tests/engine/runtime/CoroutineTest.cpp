@@ -464,6 +464,48 @@ TEST_F(CoroutineTest, ARoutineStartedOnADyingBehaviourStopsBeforeItsOwnerIsFreed
     EXPECT_TRUE(CallJournal::Take().empty());
 }
 
+// Journals its disable and destroy, and runs a routine whose local journals its end.
+class Sleeper : public MonoBehaviour {
+    ENGINE_TYPE(Sleeper, MonoBehaviour, "Test.Sleeper")
+
+public:
+    void OnDisable() override { CallJournal::Record(get_name() + ".OnDisable"); }
+    void OnDestroy() override { CallJournal::Record(get_name() + ".OnDestroy"); }
+    Routine Sleep(std::string name) {
+        const Probe probe(name);
+        while (true) {
+            co_yield WaitForSeconds(1000.0f);
+        }
+    }
+};
+
+TEST_F(CoroutineTest, TenThousandRoutineRunnersDestroyedInOneFrameEndInRequestOrder) {
+    constexpr int32_t kCount = 10000;
+    std::vector<Ref<GameObject>> objects;
+    for (int32_t i = 0; i < kCount; ++i) {
+        const Ref<GameObject> object = GameObject::Create(std::to_string(i));
+        const Ref<Sleeper> sleeper = object->AddComponent<Sleeper>();
+        sleeper->StartCoroutine(sleeper->Sleep(std::to_string(i)));
+        objects.push_back(object);
+    }
+    world().RunFrame(0.02);
+    // Requests in a scrambled order: each object goes as its request comes.
+    std::vector<int32_t> order(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        order[static_cast<size_t>(i)] = (i * 7919) % kCount;
+    }
+    Lines expected;
+    for (int32_t index : order) {
+        Object::Destroy(objects[static_cast<size_t>(index)]);
+        const std::string name = std::to_string(index);
+        expected.insert(expected.end(), {name + ".OnDisable", "~" + name, name + ".OnDestroy"});
+    }
+    world().RunFrame(0.02);
+    EXPECT_EQ(CallJournal::Take(), expected);
+    EXPECT_EQ(world().get_player().get_coroutines().get_runningCount(), 0u);
+    EXPECT_EQ(SceneList::get_activeScene().get_rootCount(), 0);
+}
+
 TEST_F(CoroutineTest, StopsFromOtherBehavioursAndOfEndedRoutinesDoNothing) {
     Ref<Host> host = MakeHost("Host");
     Ref<Host> other = MakeHost("Other");

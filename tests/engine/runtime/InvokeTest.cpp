@@ -1,6 +1,7 @@
 // Delayed calls: due in scaled time, once, cancelled like coroutines, unknown methods refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,70 @@ TEST_F(InvokeTest, BadCallsAreLoggedAndTheRestGoesOn) {
                "'Turret')",
                "Warning: MonoBehaviour::Invoke: 'Fire' not scheduled: the game object 'Turret' is inactive",
                "Exception: Launcher::Jam: InvalidOperationError: jammed (on 'Turret')"}));
+}
+
+// Notes its index in a shared list on each call; the first call cancels another counter's calls.
+class Counter : public MonoBehaviour {
+    ENGINE_TYPE(Counter, MonoBehaviour, "Test.Counter")
+
+public:
+    int32_t index = 0;
+    Ref<Counter> cancels;
+    static std::vector<int32_t>& Calls() {
+        static std::vector<int32_t> calls;
+        return calls;
+    }
+    void Tick() {
+        Calls().push_back(index);
+        if (cancels) {
+            cancels->CancelInvoke();
+            cancels = nullptr;
+        }
+    }
+
+private:
+    static void Reflect(Reflector<Counter>& v) { v.method("Tick", &Counter::Tick); }
+};
+
+TEST_F(InvokeTest, ThirtyThousandCallsDueInOneFrameRunByDueTimeThenCallOrder) {
+    constexpr int32_t kCounters = 100;
+    constexpr int32_t kCalls = 30000;
+    std::vector<Ref<Counter>> counters;
+    for (int32_t i = 0; i < kCounters; ++i) {
+        counters.push_back(GameObject::Create("Counter")->AddComponent<Counter>());
+        counters.back()->index = i;
+    }
+    // Counter 0's first call drops every call of counter 1 still waiting, due in this pass or not.
+    counters[0]->cancels = counters[1];
+    struct Call {
+        int32_t delay;
+        int32_t counter;
+    };
+    std::vector<Call> calls;
+    uint32_t draw = 12345;
+    for (int32_t i = 0; i < kCalls; ++i) {
+        draw = draw * 1103515245u + 12345u;
+        const Call call{static_cast<int32_t>(draw >> 16) % 3 + 1,
+                        static_cast<int32_t>(draw >> 8) % kCounters};
+        counters[static_cast<size_t>(call.counter)]->Invoke("Tick", static_cast<float>(call.delay) * 0.01f);
+        calls.push_back(call);
+    }
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const Call& a, const Call& b) { return a.delay < b.delay; });
+    std::vector<int32_t> expected;
+    bool cancelled = false;
+    for (const Call& call : calls) {
+        if (call.counter == 1 && cancelled) {
+            continue;
+        }
+        expected.push_back(call.counter);
+        cancelled = cancelled || call.counter == 0;
+    }
+    Counter::Calls().clear();
+    world().RunFrame(0.05);
+    EXPECT_EQ(Counter::Calls(), expected);
+    EXPECT_EQ(world().get_player().get_coroutines().get_invokeCount(), 0u);
+    Counter::Calls().clear();
 }
 
 TEST_F(InvokeTest, DestroyingTheBehaviourCancelsItsCalls) {

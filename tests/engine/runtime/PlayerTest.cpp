@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -120,6 +121,95 @@ TEST_F(PlayerTest, UpdatesFollowTheExecutionOrderThenTheFirstEnable) {
     world().RunFrame(0.02, 0);
     EXPECT_EQ(Only(CallJournal::Take(), ".Update"),
               (Lines{"D.Clockwork.Update", "C.Root.Update", "A.Scripted.Update", "B.Scripted.Update"}));
+}
+
+TEST_F(PlayerTest, ChangesDuringAPassFollowWhoWasLiveWhenItBegan) {
+    // A acts in its Update on behaviours after it (B, C) or on itself; a behaviour is called when it was
+    // live as the pass began and still is at its turn.
+    using Act = std::function<void(std::vector<Ref<Scripted>>&)>;
+    const auto destroy = [](const Ref<Scripted>& behaviour) {
+        Object::DestroyImmediate(behaviour->get_gameObject());
+    };
+    const struct {
+        const char* name;
+        bool cStartsDisabled;
+        Act act;
+        Lines thisFrame;
+        Lines nextFrame;
+    } cases[] = {
+        {"a later one disabled", false, [](auto& b) { b[2]->set_enabled(false); }, {"A", "B"}, {"A", "B"}},
+        {"a later one destroyed", false, [&](auto& b) { destroy(b[2]); }, {"A", "B"}, {"A", "B"}},
+        {"both later ones gone",
+         false,
+         [&](auto& b) {
+             b[2]->set_enabled(false);
+             destroy(b[1]);
+         },
+         {"A"},
+         {"A"}},
+        {"disabled and enabled again",
+         false,
+         [](auto& b) {
+             b[2]->set_enabled(false);
+             b[2]->set_enabled(true);
+         },
+         {"A", "B", "C"},
+         {"A", "B", "C"}},
+        {"enabled during the pass",
+         true,
+         [](auto& b) { b[2]->set_enabled(true); },
+         {"A", "B"},
+         {"A", "B", "C"}},
+        {"made during the pass",
+         false,
+         [](auto&) { GameObject::Create("D")->AddComponent<Scripted>(); },
+         {"A", "B", "C"},
+         {"A", "B", "C", "D"}},
+        {"itself destroyed", false, [&](auto& b) { destroy(b[0]); }, {"A", "B", "C"}, {"B", "C"}},
+        {"many destroyed",
+         false,
+         [&](auto& b) {
+             for (size_t i = 1; i < b.size(); ++i) {
+                 destroy(b[i]);
+             }
+             GameObject::Create("D")->AddComponent<Scripted>();
+         },
+         {"A"},
+         {"A", "D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartWorld();
+        std::vector<Ref<Scripted>> behaviours;
+        for (const char* name : {"A", "B", "C"}) {
+            behaviours.push_back(GameObject::Create(name)->AddComponent<Scripted>());
+        }
+        // Enough behaviours after them that dropping them all clears the lists' dropped entries.
+        for (int32_t i = 0; i < 100; ++i) {
+            behaviours.push_back(GameObject::Create("E")->AddComponent<Scripted>());
+        }
+        behaviours[2]->set_enabled(!c.cStartsDisabled);
+        world().RunFrame(0.02, 0);
+        behaviours[0]->onUpdate = [&, act = c.act](Scripted& self) {
+            self.onUpdate = nullptr;
+            act(behaviours);
+        };
+        const auto updated = [] {
+            Lines names;
+            for (const std::string& line : Only(CallJournal::Take(), ".Update")) {
+                const std::string name = line.substr(0, line.find('.'));
+                if (name != "E") {
+                    names.push_back(name);
+                }
+            }
+            return names;
+        };
+        CallJournal::Clear();
+        world().RunFrame(0.02, 0);
+        EXPECT_EQ(updated(), c.thisFrame);
+        world().RunFrame(0.02, 0);
+        EXPECT_EQ(updated(), c.nextFrame);
+    }
 }
 
 TEST_F(PlayerTest, DisabledBehavioursWaitForStartAndGetNoUpdates) {
