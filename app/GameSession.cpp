@@ -19,6 +19,7 @@
 #include "engine/system/PersistentDataFolder.h"
 #include "engine/system/Screen.h"
 #include "game/data/AnalyticsAppSettings.h"
+#include "game/data/CipherSettings.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
@@ -63,6 +64,7 @@ bool GameSession::Start() {
         project.Apply(root);
         engine::Application::set_streamingAssetsPath(root + "/streaming");
         AnalyticsAppSettings::set_Current(AnalyticsAppSettings::Load(AnalyticsAppSettings::PathIn(root)));
+        CipherSettings::set_Current(CipherSettings::Load(CipherSettings::PathIn(root)));
         engine::PersistentDataFolder::set_path(
             engine::PersistentDataFolder::Resolve(project.product, options_.dataDir));
         soundkit::RuntimeManager::LoadBanks(project.banks);

@@ -238,10 +238,10 @@ void File::Delete(const std::string& path) {
     }
 }
 
-std::string File::MoveAside(const std::string& path, int32_t keep) {
+std::string File::MoveAside(const std::string& path, int32_t keep, std::string_view suffix) {
     std::string aside;
     for (int32_t number = 1; number <= keep; ++number) {
-        aside = path + ".bad" + (number == 1 ? std::string() : "." + std::to_string(number));
+        aside = path + std::string(suffix) + (number == 1 ? std::string() : "." + std::to_string(number));
         if (RenameWithoutReplacing(path, aside)) {
             return aside;
         }
@@ -250,7 +250,7 @@ std::string File::MoveAside(const std::string& path, int32_t keep) {
         }
     }
     if (aside.empty()) {
-        aside = path + ".bad";
+        aside = path + std::string(suffix);
     }
     if (::rename(path.c_str(), aside.c_str()) != 0) {
         ThrowFileError("File::MoveAside", path, errno);

@@ -39,10 +39,11 @@ public:
     static void WriteAllText(const std::string& path, std::string_view text);
     /// Removes the file; nothing happens when it is missing. Raises `IOError` when it cannot go.
     static void Delete(const std::string& path);
-    /// Keeps an unreadable file for inspection: renames it to the first free name of "<path>.bad",
-    /// "<path>.bad.2" ... "<path>.bad.<keep>" (never over one kept before), or, with all of them taken,
-    /// over the last. Returns the new name; raises `FileNotFoundError` or `IOError` when it cannot move.
-    static std::string MoveAside(const std::string& path, int32_t keep);
+    /// Keeps an unreadable file for inspection: renames it to the first free name of "<path><suffix>",
+    /// "<path><suffix>.2" ... "<path><suffix>.<keep>" (never over one kept before), or, with all of them
+    /// taken, over the last. Returns the new name; raises `FileNotFoundError` or `IOError` when it cannot
+    /// move.
+    static std::string MoveAside(const std::string& path, int32_t keep, std::string_view suffix = ".bad");
     /// Opens a stream (see `FileMode`; errors as `FileStream`).
     static std::unique_ptr<FileStream> Open(const std::string& path, FileMode mode);
 

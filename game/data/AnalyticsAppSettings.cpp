@@ -4,25 +4,9 @@
 #include <utility>
 
 #include "engine/base/Exception.h"
-#include "engine/base/StaticsRegistry.h"
 #include "game/data/ConfigFile.h"
 
 namespace game {
-
-namespace {
-
-AnalyticsAppSettings& Current() {
-    static AnalyticsAppSettings current;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        engine::StaticsRegistry::Register("game.AnalyticsAppSettings",
-                                          [] { current = AnalyticsAppSettings(); });
-    }
-    return current;
-}
-
-}  // namespace
 
 std::string AnalyticsAppSettings::PathIn(const std::string& contentDir) {
     return contentDir + "/config/analytics-app.json";
@@ -40,11 +24,11 @@ AnalyticsAppSettings AnalyticsAppSettings::Load(const std::string& path) {
 }
 
 const AnalyticsAppSettings& AnalyticsAppSettings::get_Current() {
-    return Current();
+    return ConfigFile::Current<AnalyticsAppSettings>("game.AnalyticsAppSettings");
 }
 
 void AnalyticsAppSettings::set_Current(AnalyticsAppSettings value) {
-    Current() = std::move(value);
+    ConfigFile::Current<AnalyticsAppSettings>("game.AnalyticsAppSettings") = std::move(value);
 }
 
 }  // namespace game

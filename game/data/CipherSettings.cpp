@@ -1,6 +1,8 @@
 // Reads the cipher settings file with the game's own JSON parser.
 #include "game/data/CipherSettings.h"
 
+#include <utility>
+
 #include "engine/base/Exception.h"
 #include "game/data/ConfigFile.h"
 
@@ -18,6 +20,14 @@ CipherSettings CipherSettings::Load(const std::string& path) {
         throw engine::FormatError("CipherSettings::Load: \"" + path + "\" holds no password");
     }
     return settings;
+}
+
+const CipherSettings& CipherSettings::get_Current() {
+    return ConfigFile::Current<CipherSettings>("game.CipherSettings");
+}
+
+void CipherSettings::set_Current(CipherSettings value) {
+    ConfigFile::Current<CipherSettings>("game.CipherSettings") = std::move(value);
 }
 
 }  // namespace game

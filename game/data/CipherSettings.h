@@ -16,6 +16,10 @@ public:
     /// non-empty password.
     static CipherSettings Load(const std::string& path);
 
+    /// The settings the host loaded at start-up (an empty password until it did).
+    static const CipherSettings& get_Current();
+    static void set_Current(CipherSettings value);
+
     const std::string& get_password() const { return password; }
 
 private:

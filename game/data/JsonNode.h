@@ -164,6 +164,9 @@ public:
     /// brackets, unbalanced quotation marks, a bad escape, a named value outside every container and
     /// nesting deeper than `kMaxDepth`.
     static JsonNodePtr Parse(std::string_view text);
+    /// As `Parse`, and also raises `FormatError` when the text ends before every container it opened
+    /// is closed (a cut-off file), which `Parse` returns as a partial tree.
+    static JsonNodePtr ParseClosed(std::string_view text);
     /// The text with the seven JSON escapes applied (quotation mark, backslash, \b \t \n \f \r).
     static std::string Escape(std::string_view text);
     /// A new text leaf holding `text`.

@@ -47,7 +47,7 @@ size_t CharSize(std::string_view text, size_t i) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    Parser(std::string_view text, bool closedOnly) : text_(text), closedOnly_(closedOnly) {}
 
     JsonNodePtr Run() {
         for (size_t i = 0; i < text_.size();) {
@@ -55,6 +55,9 @@ public:
         }
         if (quoted_) {
             Fail("the quotation marks are out of balance");
+        }
+        if (closedOnly_ && !open_.empty()) {
+            Fail("the text ends inside " + std::to_string(open_.size()) + " open container(s)");
         }
         return current_;
     }
@@ -232,6 +235,7 @@ private:
     }
 
     std::string_view text_;
+    bool closedOnly_;
     std::vector<Open> open_;
     JsonNodePtr current_;
     int currentDepth_ = 0;
@@ -246,7 +250,14 @@ JsonNodePtr JsonNode::Parse(std::string_view text) {
     if (text.empty()) {
         return nullptr;
     }
-    return Parser(text).Run();
+    return Parser(text, false).Run();
+}
+
+JsonNodePtr JsonNode::ParseClosed(std::string_view text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    return Parser(text, true).Run();
 }
 
 std::string JsonNode::Escape(std::string_view text) {

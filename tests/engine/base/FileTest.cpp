@@ -233,6 +233,16 @@ TEST(File, MoveAsideKeepsEarlierFilesAndReplacesOnlyTheLastWhenAllAreTaken) {
     EXPECT_THROW(File::MoveAside(path, 3), FileNotFoundError);
 }
 
+TEST(File, MoveAsideTakesTheCallersSuffix) {
+    test::TempFolder folder;
+    const std::string path = folder / "slot2";
+    File::WriteAllText(path, "a");
+    EXPECT_EQ(File::MoveAside(path, 2, ".unreadable"), path + ".unreadable");
+    File::WriteAllText(path, "b");
+    EXPECT_EQ(File::MoveAside(path, 2, ".unreadable"), path + ".unreadable.2");
+    EXPECT_EQ(File::ReadAllText(path + ".unreadable"), "a");
+}
+
 TEST(File, OpenReturnsAStreamInTheAskedMode) {
     test::TempFolder folder;
     const std::string path = folder / "a.bin";

@@ -105,6 +105,22 @@ TEST(JsonTextFormTest, MalformedInputFails) {
     }
 }
 
+TEST(JsonTextFormTest, TheClosedParseRefusesACutOffTextThatTheLenientOneAccepts) {
+    const ParseCase cut[] = {
+        {"an object never closed", "{", ""},
+        {"a nested array never closed", R"({"a":[1,2)", ""},
+        {"cut after a value", R"({"a":{"b":"c"})", ""},
+    };
+    for (const ParseCase& c : cut) {
+        EXPECT_NE(JsonNode::Parse(c.input), nullptr) << c.what;
+        EXPECT_THROW(JsonNode::ParseClosed(c.input), engine::FormatError) << c.what;
+    }
+    EXPECT_EQ(JsonNode::ParseClosed(R"({"a":["x"]} )")->ToString(), R"({"a":["x"]})");
+    EXPECT_EQ(JsonNode::ParseClosed(""), nullptr);
+    EXPECT_EQ(JsonNode::ParseClosed("plain text"), nullptr);
+    EXPECT_THROW(JsonNode::ParseClosed("[1]]"), engine::FormatError);
+}
+
 TEST(JsonTextFormTest, NestingIsCappedAtTheModelDepth) {
     const int cap = JsonNode::kMaxDepth;
     const std::string deepest = std::string(cap, '[') + std::string(cap, ']');
