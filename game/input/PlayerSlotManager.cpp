@@ -21,6 +21,10 @@ void PlayerSlotManager::ApplyQueuedInputs(int32_t tick) {
     }
 }
 
+void PlayerSlotManager::SetAllRosters(std::string_view characterName) {
+    (void)characterName;
+}
+
 void PlayerSlotManager::SetInputBlocked(bool block) {
     const engine::Ref<GameRoot> root = GameRoot::Instance;
     if (!root->worldReady || root->inNetSession) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/object/MonoBehaviour.h"
 
@@ -23,6 +24,8 @@ public:
     /// Adds (true) or removes (false) one input block; never below 0. Nothing unless the game root's world
     /// is ready, nothing during an online session.
     void SetInputBlocked(bool block);
+    /// Resets every player slot's roster and gives it the character `characterName` ("" for none).
+    void SetAllRosters(std::string_view characterName);
     /// Drops every input block.
     void ClearInputBlocks() { inputBlock = 0; }
     /// True while an input block is held.

@@ -1,4 +1,4 @@
-// The social singleton's life.
+// The social singleton's life and the base's neutral answers.
 #include "game/online/SocialService.h"
 
 namespace game {
@@ -10,5 +10,20 @@ SocialService::~SocialService() {
         Instance = nullptr;
     }
 }
+
+void SocialService::CloudSave(std::string_view, std::string_view) {}
+
+bool SocialService::CloudLoad(std::string_view, std::string& text) {
+    text.clear();
+    return false;
+}
+
+void SocialService::CloudDelete(std::string_view) {}
+
+bool SocialService::CloudExists(std::string_view) {
+    return false;
+}
+
+void SocialService::UnlockAchievement(std::string_view) {}
 
 }  // namespace game

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace game {
 
@@ -26,6 +28,20 @@ public:
 
     /// Per-frame work of the service; the game root calls it once per rendered frame.
     virtual void Update() {}
+
+    /// Whether save slots also keep a copy in the platform's cloud storage; false in the base.
+    virtual bool IsCloudAvailable() { return false; }
+    /// Stores `text` under `name` in the cloud, replacing an older copy; nothing in the base.
+    virtual void CloudSave(std::string_view name, std::string_view text);
+    /// The copy stored under `name` into `text` and true; false with `text` "" when there is none (always
+    /// in the base).
+    virtual bool CloudLoad(std::string_view name, std::string& text);
+    /// Removes the copy stored under `name`; nothing in the base.
+    virtual void CloudDelete(std::string_view name);
+    /// Whether a copy is stored under `name`; false in the base.
+    virtual bool CloudExists(std::string_view name);
+    /// Reports the achievement `id` as done; nothing in the base.
+    virtual void UnlockAchievement(std::string_view id);
 
 protected:
     SocialService() = default;
