@@ -19,6 +19,7 @@
 #include "game/input/InputTypes.h"
 #include "game/levels/LevelTypes.h"
 #include "game/objects/LevelObjectTypes.h"
+#include "game/ui/UiTypes.h"
 #include "platform/inputkit/InputManager.h"
 #include "platform/soundkit/RuntimeManager.h"
 #include "platform/soundkit/SoundkitTypes.h"
@@ -40,6 +41,7 @@ void RegisterModuleTypes() {
     RegisterInputTypes();
     RegisterLevelObjectTypes();
     RegisterCharacterTypes();
+    RegisterUiTypes();
 }
 
 void InstallModulePhases(engine::Player& player) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/base/File.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/GameObject.h"
@@ -19,6 +20,9 @@
 #include "engine/scene/ObjectTreeReader.h"
 #include "engine/scene/ProjectFile.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/system/PersistentDataFolder.h"
+#include "game/data/CipherSettings.h"
+#include "tests/support/TempFolder.h"
 
 namespace testkit {
 namespace {
@@ -57,6 +61,13 @@ public:
         engine::Log::AddSink(collector_);
         try {
             engine::ProjectFile::Read(root).Apply(root);
+            // What the host sets up besides the project: a data folder (here a temporary one) and the
+            // cipher setting, when the content has one.
+            engine::PersistentDataFolder::set_path(dataFolder_.get_Path());
+            if (engine::File::Exists(game::CipherSettings::PathIn(root))) {
+                game::CipherSettings::set_Current(
+                    game::CipherSettings::Load(game::CipherSettings::PathIn(root)));
+            }
         } catch (const std::exception& error) {
             projectError_ = error.what();
         }
@@ -93,6 +104,7 @@ public:
     }
 
 private:
+    engine::test::TempFolder dataFolder_;
     std::shared_ptr<LineCollector> collector_ = std::make_shared<LineCollector>();
     std::unique_ptr<engine::Player> player_;
     std::string projectError_;
