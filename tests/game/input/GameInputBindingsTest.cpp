@@ -221,7 +221,7 @@ TEST_F(GameInputBindingsTest, LookupsOfSlotsWithoutBindings) {
 
 TEST_F(GameInputBindingsTest, SavedBindingsWinAtTheNextLoadAndThresholdsReadBackInEveryLocale) {
     WriteDefaults(kDefaults);
-    testkit::InEveryLocale([this](const char* locale) {
+    testkit::InEveryLocale([](const char* locale) {
         GameInput::bindings = BuiltIn();
         GameInput::SetAxisBinding(DeviceSlot::Keyboard1, InputAction::Right, "LeftStickX",
                                   AxisDirection::Positive);
