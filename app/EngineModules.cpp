@@ -13,6 +13,7 @@
 #include "engine/scene/SceneTypes.h"
 #include "engine/ui/UiPhase.h"
 #include "engine/ui/UiTypes.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/characters/CharacterTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/data/DataTypes.h"
@@ -42,6 +43,7 @@ void RegisterModuleTypes() {
     RegisterLevelObjectTypes();
     RegisterCharacterTypes();
     RegisterUiTypes();
+    RegisterAnalyticsTypes();
 }
 
 void InstallModulePhases(engine::Player& player) {

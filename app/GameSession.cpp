@@ -18,6 +18,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
 #include "engine/system/Screen.h"
+#include "game/analytics/TallyvoxSettings.h"
 #include "game/data/AnalyticsAppSettings.h"
 #include "game/data/CipherSettings.h"
 #include "platform/device/DeviceInfo.h"
@@ -65,6 +66,7 @@ bool GameSession::Start() {
         engine::Application::set_streamingAssetsPath(root + "/streaming");
         AnalyticsAppSettings::set_Current(AnalyticsAppSettings::Load(AnalyticsAppSettings::PathIn(root)));
         CipherSettings::set_Current(CipherSettings::Load(CipherSettings::PathIn(root)));
+        TallyvoxSettings::Configure(TallyvoxSettings::Load(TallyvoxSettings::PathIn(root)));
         engine::PersistentDataFolder::set_path(
             engine::PersistentDataFolder::Resolve(project.product, options_.dataDir));
         soundkit::RuntimeManager::LoadBanks(project.banks);

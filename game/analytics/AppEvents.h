@@ -47,6 +47,7 @@ public:
               const std::string& carrier, const std::string& locale, const std::string& filePath);
     /// Seconds within which a start after an end reopens the ended session (0: never).
     void setSessionMergeSeconds(int32_t seconds);
+    int32_t get_SessionMergeSeconds() const { return sessionMergeSeconds; }
 
     /// Opens a session: refused while one is open, after 3 abnormal exits in 10 minutes, and after
     /// 12 starts in an hour or 48 in a day. Recognises upgrades, abnormal exits and merges.

@@ -40,9 +40,15 @@ JsonValue JsonValue::Wrap(json_object* value) {
 }
 
 JsonValue JsonValue::Parse(std::string_view text) {
+    JsonValue value;
+    TryParse(text, value);
+    return value;
+}
+
+bool JsonValue::TryParse(std::string_view text, JsonValue& value) {
     json_tokener* tokener = json_tokener_new_ex(32);
     if (tokener == nullptr) {
-        return JsonValue();
+        return false;
     }
     json_object* parsed = text.size() <= static_cast<size_t>(INT32_MAX)
                               ? json_tokener_parse_ex(tokener, text.data(), static_cast<int>(text.size()))
@@ -51,9 +57,14 @@ JsonValue JsonValue::Parse(std::string_view text) {
     json_tokener_free(tokener);
     if (!complete || parsed == nullptr) {
         json_object_put(parsed);
-        return JsonValue();
+        return false;
     }
-    return JsonValue(parsed);
+    value = JsonValue(parsed);
+    return true;
+}
+
+bool JsonValue::IsObject() const {
+    return json_object_is_type(object, json_type_object) != 0;
 }
 
 void JsonValue::Release() {

@@ -40,9 +40,14 @@ public:
     static JsonValue Wrap(json_object* object);
     /// The parsed value of `text` (nesting depth at most 32), or a new empty object when it is not JSON.
     static JsonValue Parse(std::string_view text);
+    /// Replaces `value` by the parsed value of `text` (nesting depth at most 32); false, leaving `value`
+    /// as it was, when `text` is not one whole JSON value.
+    static bool TryParse(std::string_view text, JsonValue& value);
     /// Drops the reference; the handle is empty until it is assigned again.
     void Release();
 
+    /// True for an object value.
+    bool IsObject() const;
     /// The characters of a string value, else empty text.
     std::string GetString() const;
     /// The member `key` of an object value, else a new empty object.

@@ -7,6 +7,8 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Directory.h"
+#include "game/analytics/AppObserver.h"
+#include "game/analytics/CrashCapture.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Http.h"
 #include "platform/device/Reachability.h"
@@ -139,7 +141,9 @@ int32_t LinuxLocalMethod::IsNetworkReachable() {
     return device::Reachability::Shared().CurrentStatus() == device::Reachability::NotReachable ? 0 : 1;
 }
 
-void LinuxLocalMethod::StartAppObserver() {}
+void LinuxLocalMethod::StartAppObserver() {
+    AppObserver::sharedInstance().start();
+}
 
 int32_t LinuxLocalMethod::AlwaysOne() {
     return 1;
@@ -148,7 +152,7 @@ int32_t LinuxLocalMethod::AlwaysOne() {
 void LinuxLocalMethod::NoOperation() {}
 
 bool LinuxLocalMethod::StartCrashCapture() {
-    return false;
+    return CrashCapture::StartCrashCapture();
 }
 
 }  // namespace game

@@ -30,11 +30,11 @@ public:
     bool HttpRequest(int32_t requestId, const char* url, const char* method, const char* body,
                      int32_t bodyLength, int32_t timeoutMs, const HttpCompletion& onComplete) override;
     int32_t IsNetworkReachable() override;
-    /// No lifecycle observer is built into the client yet: does nothing.
+    /// Starts the shared `AppObserver` (the engine's application messages; main thread).
     void StartAppObserver() override;
     int32_t AlwaysOne() override;
     void NoOperation() override;
-    /// No crash capture is built into the client yet: installs nothing and answers false.
+    /// `CrashCapture::StartCrashCapture`.
     bool StartCrashCapture() override;
 };
 
