@@ -42,7 +42,7 @@ public:
     int32_t IsNetworkReachable() override { return reachable; }
     void StartAppObserver() override { ++observerStarts; }
     bool HttpRequest(int32_t requestId, const char* url, const char* method, const char* body,
-                     int32_t bodyLength, int32_t, const HttpCompletion& onComplete) override {
+                     int32_t bodyLength, int32_t timeoutMs, const HttpCompletion& onComplete) override {
         Call call{
             method ? method : "", url ? url : "",
             body && bodyLength > 0 ? std::string(body, static_cast<size_t>(bodyLength)) : std::string()};
@@ -58,6 +58,10 @@ public:
         }
         if (handler) {
             return handler(call, onComplete, requestId);
+        }
+        if (passThrough) {
+            return LinuxLocalMethod::HttpRequest(requestId, url, method, body, bodyLength, timeoutMs,
+                                                 onComplete);
         }
         onComplete(requestId, status, text.c_str(), static_cast<int32_t>(text.size()));
         return true;
@@ -78,6 +82,8 @@ public:
     }
 
     std::string folder;
+    /// Unanswered requests go to the real transport (`device::Http::Shared()`).
+    std::atomic<bool> passThrough{false};
     std::atomic<int32_t> reachable{1};
     std::atomic<int32_t> observerStarts{0};
 

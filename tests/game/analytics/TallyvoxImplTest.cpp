@@ -280,6 +280,38 @@ TEST_F(TallyvoxImplTest, TheApplicationKeyNeverReachesTheLog) {
     }
 }
 
+TEST_F(TallyvoxImplTest, TheParameterAddressGetsItsQueryOrHasItsPlaceholdersFilledAndNothingElse) {
+    struct Case {
+        std::string stored;
+        std::string requested;  // empty: no request
+    };
+    const std::string key = kKey;
+    const Case cases[] = {
+        {"https://c.example/p", "https://c.example/p?appKey=" + key + "&dHash="},
+        {"https://c.example/p?k=%s&h=%s&f=%d%n%s", "https://c.example/p?k=" + key + "&h=&f=%d%n%s"},
+        {"https://c.example/" + std::string(600, 'a'), ""},
+    };
+    TallyvoxSwitches::set_OnlineParamsEnabled(true);
+    platform.Answer(304, "");
+    for (const Case& c : cases) {
+        facade.reset();
+        const size_t before = platform.Calls().size();
+        Stored("config_url", c.stored);
+        Started();
+        while (facade->get_ServiceThreads() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto calls = platform.Calls();
+        if (c.requested.empty()) {
+            EXPECT_EQ(calls.size(), before);
+            EXPECT_TRUE(Logged("TallyvoxImpl::RunRemoteParams: the address is longer than 511 bytes"));
+        } else {
+            ASSERT_EQ(calls.size(), before + 1) << c.stored;
+            EXPECT_EQ(calls.back().url, c.requested);
+        }
+    }
+}
+
 TEST(SyncRequest, NumbersGrowAndALateCompletionFindsNothing) {
     engine::test::TempFolder folder;
     ScriptedLocalMethod platform(folder.get_Path());
