@@ -144,9 +144,7 @@ bool DescribeCurrentException(char* text, size_t capacity) {
         std::snprintf(text, capacity, "%f", v);
     } catch (long double v) {
         std::snprintf(text, capacity, "%Lf", v);
-    } catch (const char* v) {
-        std::snprintf(text, capacity, "%s", v);
-    } catch (char* v) {
+    } catch (const char* v) {  // also takes a thrown char*
         std::snprintf(text, capacity, "%s", v);
     } catch (...) {
         return false;

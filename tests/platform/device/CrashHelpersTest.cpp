@@ -56,10 +56,16 @@ TEST(ThrowRecorder, EachThreadKeepsTheStackOfItsOwnLastThrow) {
         }
         uintptr_t frames[ThrowRecorder::MaxFrames];
         const size_t count = ThrowRecorder::LastThrow(frames, ThrowRecorder::MaxFrames);
-        SymbolInfo symbol;
-        // The recording entry first, then the function that threw.
-        return count >= 2 && CrashImages::FindSymbolForAddress(frames[1] - 1, symbol) && symbol.symbolName &&
-               std::strcmp(symbol.symbolName, "_ZN6device13ThrowFromHereEv") == 0;
+        // The recording entry first (a sanitizer's backtrace wrapper may come before it), then the
+        // function that threw.
+        for (size_t i = 1; i < count && i < 4; ++i) {
+            SymbolInfo symbol;
+            if (CrashImages::FindSymbolForAddress(frames[i] - 1, symbol) && symbol.symbolName &&
+                std::strcmp(symbol.symbolName, "_ZN6device13ThrowFromHereEv") == 0) {
+                return true;
+            }
+        }
+        return false;
     };
     EXPECT_TRUE(throwsAt());
     bool otherThread = false;
