@@ -14,6 +14,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -110,6 +111,7 @@ void RegisterUiTypes() {
     TypeRegistry::Register<Graphic>();
     TypeRegistry::Register<Image>();
     TypeRegistry::Register<RawImage>();
+    TypeRegistry::Register<Text>();
     PoseFormat rect;
     rect.key = "rect";
     rect.transformType = &RectTransform::StaticType();
