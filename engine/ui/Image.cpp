@@ -31,6 +31,11 @@ void Image::set_sprite(Ref<Sprite> value) {
     SetAllDirty();
 }
 
+void Image::set_overrideSprite(Ref<Sprite> value) {
+    overrideSprite_ = value;
+    SetAllDirty();
+}
+
 void Image::set_type(ImageType value) {
     type_ = value;
     SetAllDirty();
@@ -47,7 +52,7 @@ void Image::set_fillCenter(bool value) {
 }
 
 Ref<Texture> Image::get_mainTexture() const {
-    const Sprite* sprite = sprite_.Get();
+    const Sprite* sprite = get_overrideSprite().Get();
     return sprite != nullptr ? sprite->get_texture() : Ref<Texture>();
 }
 
@@ -64,7 +69,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::OnPopulateMesh(VertexHelper& mesh) {
-    const Sprite* sprite = sprite_.Get();
+    const Sprite* sprite = get_overrideSprite().Get();
     const Rect r = get_rectTransform()->get_rect();
     if (sprite == nullptr) {
         Graphic::OnPopulateMesh(mesh);

@@ -22,6 +22,9 @@ public:
 
     Ref<Sprite> get_sprite() const noexcept { return sprite_; }
     void set_sprite(Ref<Sprite> value);
+    /// Shown instead of `sprite` while set (selectables' sprite swaps); never stored.
+    Ref<Sprite> get_overrideSprite() const noexcept { return overrideSprite_ ? overrideSprite_ : sprite_; }
+    void set_overrideSprite(Ref<Sprite> value);
     ImageType get_type() const noexcept { return type_; }
     void set_type(ImageType value);
     /// Simple images: the sprite keeps its aspect, centred on the pivot inside the rectangle.
@@ -42,6 +45,7 @@ private:
     static void Reflect(Reflector<Image>& v);
 
     Ref<Sprite> sprite_;
+    Ref<Sprite> overrideSprite_;
     ImageType type_ = ImageType::Simple;
     bool preserveAspect_ = false;
     bool fillCenter_ = true;

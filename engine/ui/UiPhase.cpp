@@ -2,6 +2,8 @@
 #include "engine/ui/UiPhase.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
@@ -18,6 +20,16 @@ void UiPhase::Install(Player& player) {
 
 void UiPhase::RunUiInput() {
     Canvas::ForceUpdateCanvases();
+    if (const Ref<EventSystem> system = EventSystem::get_current();
+        system && system->get_isActiveAndEnabled()) {
+        system->Process();
+    }
+    // Canvas groups and selections change states without telling the selectables.
+    for (const Ref<Selectable>& selectable : Selectable::get_allSelectables()) {
+        if (selectable) {
+            selectable->RefreshState();
+        }
+    }
 }
 
 }  // namespace engine

@@ -6,14 +6,20 @@
 #include "engine/object/TypeRegistry.h"
 #include "engine/render/CameraDrawSource.h"
 #include "engine/scene/PoseFormat.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -112,6 +118,12 @@ void RegisterUiTypes() {
     TypeRegistry::Register<Image>();
     TypeRegistry::Register<RawImage>();
     TypeRegistry::Register<Text>();
+    TypeRegistry::Register<Selectable>();
+    TypeRegistry::Register<Button>();
+    TypeRegistry::Register<Slider>();
+    TypeRegistry::Register<InputField>();
+    TypeRegistry::Register<ScrollRect>();
+    TypeRegistry::Register<EventSystem>();
     PoseFormat rect;
     rect.key = "rect";
     rect.transformType = &RectTransform::StaticType();

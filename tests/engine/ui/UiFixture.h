@@ -38,6 +38,10 @@ protected:
 
     void SetUp() override {
         WorldTest::SetUp();
+        Prepare();
+    }
+    /// The world's screen, sorting layers and scene (again after `RestartWorld`).
+    virtual void Prepare() {
         engine::RenderPhase::set_enabled(true);
         engine::Screen::SetDrawingArea(kWidth, kHeight, false);
         engine::SortingLayer::set_layers({"Background", "Default", "Foreground"});

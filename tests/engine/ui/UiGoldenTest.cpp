@@ -4,7 +4,9 @@
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/ScrollRect.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace uitest {
@@ -144,6 +146,33 @@ TEST_F(UiGolden, CanvasGroupAlphaMultipliesItsSubtree) {
     EXPECT_EQ(Pixel(10, 18).r, 255);
     EXPECT_EQ(Pixel(30, 18).r, 128);
     EXPECT_EQ(Pixel(48, 18).r, 64);
+}
+
+TEST_F(UiGolden, MaskClipsAScrolledChild) {
+    BlackCamera();
+    const Ref<engine::Canvas> canvas = MakeCanvas("Canvas");
+    // A 24 x 20 window (a dark grey mask graphic) over a 60-high content of three 20-high rows, scrolled
+    // to the middle: only the middle row, shifted by the scroll, shows, and never outside the window.
+    const Ref<engine::Image> window = MakeImage("Window", canvas->get_transform(), Vector2(0, 0),
+                                                Vector2(24, 20), Color(0.25f, 0.25f, 0.25f, 1.0f));
+    window->get_gameObject()->AddComponent<engine::Mask>();
+    const Ref<engine::ScrollRect> scroll = window->get_gameObject()->AddComponent<engine::ScrollRect>();
+    const Ref<RectTransform> content =
+        MakeRect("Content", window->get_transform(), Vector2(0, 1), Vector2(1, 1), Vector2(0.5f, 1.0f),
+                 Vector2::zero, Vector2(0, 60));
+    const Color rows[3] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1)};
+    for (int32_t i = 0; i < 3; ++i) {
+        // Each row a little wider than the window, so the clip shows on the sides too.
+        const Ref<RectTransform> row =
+            MakeRect("Row" + std::to_string(i), content, Vector2(0, 1), Vector2(1, 1), Vector2(0.5f, 1.0f),
+                     Vector2(0, -20.0f * static_cast<float>(i) - 1.0f), Vector2(8, 18));
+        row->get_gameObject()->AddComponent<engine::Image>()->set_color(rows[i]);
+    }
+    scroll->set_content(content);
+    scroll->set_verticalNormalizedPosition(0.4f);
+    Frame();
+    EXPECT_TRUE(golden().Matches(Screen(), "mask_scrolled"));
+    EXPECT_EQ(Pixel(2, 18).r + Pixel(2, 18).g + Pixel(2, 18).b, 0);  // outside the window: nothing
 }
 
 }  // namespace
