@@ -1,0 +1,1 @@
+add_fuzz_target(save_document game_modules game_data)
