@@ -1,7 +1,6 @@
 // The slot store behind Ref<T>: generations per slot, deferred frees, a main-thread check.
 #include "engine/object/ObjectTable.h"
 
-#include <thread>
 #include <vector>
 
 #include "engine/base/Assert.h"
@@ -10,28 +9,28 @@
 #include "engine/object/Object.h"
 
 namespace engine {
-namespace {
 
-struct Slot {
-    std::unique_ptr<Object> object;
-    uint32_t generation = 1;
-};
-
-struct Store {
-    std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: the zero id is "none"
+/// The objects and their slots: `slots` is what lookups read, `owned` keeps each object.
+struct ObjectStore {
+    std::vector<ObjectTable::Slot> slots =
+        std::vector<ObjectTable::Slot>(1);  // slot 0 stays empty: the zero id is "none"
+    std::vector<std::unique_ptr<Object>> owned = std::vector<std::unique_ptr<Object>>(1);
     std::vector<uint32_t> freeSlots;
     std::vector<std::unique_ptr<Object>> dead;
     int32_t nextInstanceId = 1;
     size_t live = 0;
     uint64_t resets = 0;
-    std::thread::id owner;
-    bool ownerSet = false;
+
+    void Publish() noexcept { ObjectTable::PublishSlots(slots.data(), slots.size()); }
 };
 
-Store& TheStore() {
-    static Store store;
+namespace {
+
+ObjectStore& TheStore() {
+    static ObjectStore store;
     // Objects, scenes and destroy requests all go with the store between tests.
     static const bool registered = [] {
+        store.Publish();
         StaticsRegistry::Register("engine.object.world", [] { Lifecycle::Reset(); });
         return true;
     }();
@@ -39,20 +38,21 @@ Store& TheStore() {
     return store;
 }
 
-bool OnOwnerThread(Store& store) noexcept {
-    if (!store.ownerSet) {
-        store.owner = std::this_thread::get_id();
-        store.ownerSet = true;
-    }
-    return store.owner == std::this_thread::get_id();
-}
-
 }  // namespace
+
+bool ObjectTable::ClaimOwner() noexcept {
+    if (ownerClaimed_) {
+        return false;
+    }
+    ownerClaimed_ = true;
+    threadEpoch_ = ownerEpoch_;
+    return true;
+}
 
 ObjectId ObjectTable::Add(std::unique_ptr<Object> object) {
     ENGINE_ASSERT(object != nullptr);
-    Store& store = TheStore();
-    ENGINE_ASSERT(OnOwnerThread(store));
+    ObjectStore& store = TheStore();
+    ENGINE_ASSERT(OnOwnerThread());
     ENGINE_ASSERT(store.nextInstanceId < INT32_MAX);
     uint32_t index;
     if (!store.freeSlots.empty()) {
@@ -61,40 +61,31 @@ ObjectId ObjectTable::Add(std::unique_ptr<Object> object) {
     } else {
         index = static_cast<uint32_t>(store.slots.size());
         store.slots.emplace_back();
+        store.owned.emplace_back();
+        store.Publish();
     }
     Slot& slot = store.slots[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
     object->instanceId_ = store.nextInstanceId++;
-    slot.object = std::move(object);
+    slot.object = object.get();
+    store.owned[index] = std::move(object);
     ++store.live;
     return id;
 }
 
-Object* ObjectTable::Find(ObjectId id) noexcept {
-    if (id.index == 0) {
-        return nullptr;
-    }
-    Store& store = TheStore();
-    ENGINE_ASSERT(OnOwnerThread(store));
-    if (id.index >= store.slots.size()) {
-        return nullptr;
-    }
-    const Slot& slot = store.slots[id.index];
-    return slot.generation == id.generation ? slot.object.get() : nullptr;
-}
-
 void ObjectTable::Kill(Object& object) noexcept {
-    Store& store = TheStore();
+    ObjectStore& store = TheStore();
     const ObjectId id = object.id_;
     if (id.index == 0 || id.index >= store.slots.size()) {
         return;
     }
     Slot& slot = store.slots[id.index];
-    if (slot.generation != id.generation || slot.object.get() != &object) {
+    if (slot.generation != id.generation || slot.object != &object) {
         return;
     }
-    store.dead.push_back(std::move(slot.object));
+    slot.object = nullptr;
+    store.dead.push_back(std::move(store.owned[id.index]));
     --store.live;
     // A slot whose generation would wrap is retired, so no id is ever issued twice.
     if (slot.generation == UINT32_MAX) {
@@ -106,7 +97,7 @@ void ObjectTable::Kill(Object& object) noexcept {
 }
 
 void ObjectTable::FreeDead() noexcept {
-    Store& store = TheStore();
+    ObjectStore& store = TheStore();
     // Destructors may not reach other objects, but moving the list out keeps this safe if one kills more.
     std::vector<std::unique_ptr<Object>> dead;
     dead.swap(store.dead);
@@ -114,16 +105,16 @@ void ObjectTable::FreeDead() noexcept {
 }
 
 void ObjectTable::Reset() noexcept {
-    Store& store = TheStore();
+    ObjectStore& store = TheStore();
     for (uint32_t index = 1; index < store.slots.size(); ++index) {
-        Slot& slot = store.slots[index];
-        if (slot.object != nullptr) {
-            Kill(*slot.object);
+        if (Object* object = store.slots[index].object) {
+            Kill(*object);
         }
     }
     FreeDead();
     store.nextInstanceId = 1;
-    store.ownerSet = false;
+    ownerClaimed_ = false;
+    ++ownerEpoch_;
     ++store.resets;
 }
 
