@@ -1,17 +1,14 @@
 // TallyvoxImpl: the gate thread, the remote-parameter thread and their waits.
-#include <mbedtls/aes.h>
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/base/MbedTlsContext.h"
-#include "game/analytics/Base64Codec.h"
 #include "game/analytics/ILocalMethod.h"
 #include "game/analytics/JsonValue.h"
 #include "game/analytics/KeychainStore.h"
 #include "game/analytics/LogFacility.h"
+#include "game/analytics/RemoteParamSet.h"
 #include "game/analytics/SyncRequest.h"
 #include "game/analytics/TallyvoxImpl.h"
 #include "game/analytics/TallyvoxSettings.h"
@@ -22,9 +19,6 @@ namespace game {
 namespace {
 
 constexpr int64_t kWaitStepMs = 5000;
-constexpr size_t kCipherBlock = 16;
-
-using AesContext = engine::MbedTlsContext<mbedtls_aes_context, mbedtls_aes_init, mbedtls_aes_free>;
 
 // The first "%s" of `pattern` becomes `first` and the second `second`; nothing else is interpreted, so a
 // server-supplied address can never act as a format.
@@ -42,50 +36,6 @@ std::string FillPlaceholders(const std::string& pattern, const std::string& firs
     }
     url.append(pattern, at, std::string::npos);
     return url;
-}
-
-// The parameters of a decrypted set, in their order; false when the answer cannot be decoded.
-bool DecodeParameters(const std::string& data, std::vector<std::pair<std::string, std::string>>& parameters) {
-    std::vector<uint8_t> cipher;
-    if (Base64Decode(cipher, data) < 0) {
-        LogError("AES cbc decryption error, code=%x",
-                 static_cast<unsigned>(MBEDTLS_ERR_AES_INVALID_INPUT_LENGTH));
-        return false;
-    }
-    const TallyvoxSettings settings = TallyvoxSettings::Current();
-    AesContext aes;
-    if (settings.paramKey.size() < kCipherBlock || settings.paramIv.size() != kCipherBlock) {
-        LogError("AES key to decryption error, code=%x",
-                 static_cast<unsigned>(MBEDTLS_ERR_AES_INVALID_KEY_LENGTH));
-        return false;
-    }
-    const int keyResult = mbedtls_aes_setkey_dec(
-        &aes.context, reinterpret_cast<const unsigned char*>(settings.paramKey.data()), 128);
-    if (keyResult != 0) {
-        LogError("AES key to decryption error, code=%x", static_cast<unsigned>(keyResult));
-        return false;
-    }
-    unsigned char chain[kCipherBlock];
-    std::copy(settings.paramIv.begin(), settings.paramIv.end(), chain);
-    std::vector<unsigned char> plain(cipher.size() + 1, 0);
-    const int cbcResult = cipher.empty()
-                              ? 0
-                              : mbedtls_aes_crypt_cbc(&aes.context, MBEDTLS_AES_DECRYPT, cipher.size(), chain,
-                                                      cipher.data(), plain.data());
-    if (cbcResult != 0) {
-        LogError("AES cbc decryption error, code=%x", static_cast<unsigned>(cbcResult));
-        return false;
-    }
-    const std::string_view text(reinterpret_cast<const char*>(plain.data()));
-    JsonValue set;
-    if (!JsonValue::TryParse(text, set) || !set.IsObject()) {
-        LogWarn("TallyvoxImpl::ApplyRemoteParams: the parameter set is not a JSON object");
-        return false;
-    }
-    for (JsonValue::MemberIterator member = set.FirstMember(); !member.AtEnd(); set.NextMember(member)) {
-        parameters.emplace_back(member.Key(), member.Value().GetString());
-    }
-    return true;
 }
 
 // A GET of a service address; false, asking nothing, for an address too long for the service.
@@ -307,36 +257,28 @@ void TallyvoxImpl::RunRemoteParams() {
 }
 
 void TallyvoxImpl::ApplyRemoteParams(const std::string& body) {
-    JsonValue answer;
-    if (!JsonValue::TryParse(body, answer) || !answer.IsObject()) {
-        LogWarn("TallyvoxImpl::ApplyRemoteParams: the answer is not a JSON object; the parameters are kept");
-        return;
-    }
-    if (answer.MemberCount() == 0) {
-        ScopedLock hold(configLock);
-        config.Clear();
-        config.Save();
-        return;
-    }
-    const std::string hash = answer.GetMember("dHash").GetString();
-    std::vector<std::pair<std::string, std::string>> parameters;
+    const TallyvoxSettings settings = TallyvoxSettings::Current();
     // Decoded in full before anything is replaced: an answer that cannot be read keeps the old set (and
     // the old hash, so the next run asks again).
-    if (!DecodeParameters(answer.GetMember("data").GetString(), parameters)) {
+    const RemoteParamSet answer = RemoteParamSet::Decode(body, settings.paramKey, settings.paramIv);
+    if (answer.kind == RemoteParamSet::Kind::Unreadable) {
+        LogWarn("TallyvoxImpl::ApplyRemoteParams: the answer cannot be read; the parameters are kept");
         return;
     }
-    LogInfo("[更新%d条在线参数]", static_cast<int>(parameters.size()));
     ScopedLock hold(configLock);
     config.Clear();
-    config.Set("appKey", appKey);
-    if (!hash.empty()) {
-        config.Set("remoteConfigHash", hash);
-    }
-    for (const auto& [name, value] : parameters) {
-        if (!name.empty()) {
-            config.Set(name, value);
+    if (answer.kind == RemoteParamSet::Kind::Parameters) {
+        LogInfo("[更新%d条在线参数]", static_cast<int>(answer.parameters.size()));
+        config.Set("appKey", appKey);
+        if (!answer.hash.empty()) {
+            config.Set("remoteConfigHash", answer.hash);
         }
-        LogInfo("key=%s value=%s", name.c_str(), HiddenSecret(value).c_str());
+        for (const auto& [name, value] : answer.parameters) {
+            if (!name.empty()) {
+                config.Set(name, value);
+            }
+            LogInfo("key=%s value=%s", name.c_str(), HiddenSecret(value).c_str());
+        }
     }
     config.Save();
 }

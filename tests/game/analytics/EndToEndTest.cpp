@@ -1,43 +1,26 @@
 // The client against a loopback HTTPS service: the gate, the logger's upload and the remote parameters.
-#include <mbedtls/aes.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "engine/base/MbedTlsContext.h"
 #include "game/analytics/Base64Codec.h"
 #include "game/analytics/TallyvoxImpl.h"
 #include "game/analytics/TallyvoxSettings.h"
 #include "game/analytics/TallyvoxSwitches.h"
 #include "platform/device/Http.h"
 #include "tests/game/analytics/FacadeTestKit.h"
+#include "tests/game/analytics/ParamCipherKit.h"
 #include "tests/game/analytics/RequestReader.h"
 #include "tests/support/LoopbackHttps.h"
 
 namespace game {
 namespace {
 
-constexpr const char* kParamKey = "k5Vd9QxW2pLm7Rt4Hs8Nc3Bz6Fy1Ja0E";
-constexpr const char* kParamIv = "n3Qe8Rt5Wy2Ui7Op";
-
-using AesContext = engine::MbedTlsContext<mbedtls_aes_context, mbedtls_aes_init, mbedtls_aes_free>;
-
-// What the configuration service sends: the set's JSON, zero-padded to whole blocks, encrypted, Base64.
-std::string EncryptedSet(const std::string& json, const char* key = kParamKey) {
-    std::vector<unsigned char> plain(json.begin(), json.end());
-    plain.resize((plain.size() / 16 + 1) * 16, 0);
-    std::vector<unsigned char> cipher(plain.size());
-    AesContext aes;
-    mbedtls_aes_setkey_enc(&aes.context, reinterpret_cast<const unsigned char*>(key), 128);
-    unsigned char chain[16];
-    std::memcpy(chain, kParamIv, 16);
-    mbedtls_aes_crypt_cbc(&aes.context, MBEDTLS_AES_ENCRYPT, plain.size(), chain, plain.data(),
-                          cipher.data());
-    return Base64Encode(cipher.data(), cipher.size());
-}
+using params::EncryptedSet;
+using params::kParamIv;
+using params::kParamKey;
 
 // One scripted answer of a route.
 struct Answer {
@@ -249,7 +232,7 @@ TEST_F(EndToEndTest, RemoteParametersAreDecryptedKeptAcross304AndFetchedAtMostOn
     EXPECT_EQ(Requests("/config")[3].hash, hash);
     EXPECT_EQ(Param("alpha"), "1");
     EXPECT_TRUE(
-        Logged("TallyvoxImpl::ApplyRemoteParams: the answer is not a JSON object; the parameters are kept"));
+        Logged("TallyvoxImpl::ApplyRemoteParams: the answer cannot be read; the parameters are kept"));
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+add_fuzz_target(analytics_answers game_analytics)
