@@ -1,40 +1,372 @@
-// Character: the actor component that players and enemy units share; here, its position, facing and
-// death flag and the shared search cache.
+// Character: the actor component that players and enemy units share: a fixed-point position moved on
+// the tick clock, facing, contacts, the animation-driven state flags and the lifecycle of a pooled actor.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/base/Text.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/physics/RaycastHit2D.h"
+#include "engine/runtime/Coroutine.h"
+#include "game/core/FixInt2.h"
 #include "game/core/FixInt3.h"
+#include "game/core/TickHandlerOp.h"
+
+namespace engine {
+class Animator;
+class Collider2D;
+class Sprite;
+}  // namespace engine
 
 namespace game {
 
+class AfterimageTrail;
+class CurveMotionState;
+class StatusEffectList;
+class UiTextSetter;
+
+/// A replacement prefab by key.
+struct CharacterTransform {
+    std::string name;
+    engine::Ref<engine::GameObject> prefab;
+
+    static void Reflect(engine::Reflector<CharacterTransform>& v) {
+        v.field("name", &CharacterTransform::name).field("prefab", &CharacterTransform::prefab);
+    }
+};
+
+/// The animation speed factor of the animator states whose speed behaviour carries `stateName`.
+struct StateSpeed {
+    std::string stateName;
+    float factor = 1.0f;
+
+    static void Reflect(engine::Reflector<StateSpeed>& v) {
+        v.field("stateName", &StateSpeed::stateName).field("factor", &StateSpeed::factor);
+    }
+};
+
+/// The engine transform only mirrors `position` (thousandths of a world unit); every decision about
+/// where a character is computes in wrapping 32-bit integers so lockstep peers and replays agree.
+/// Velocities are thousandths per second; timers count thousandths of ticks, advanced by the
+/// slow-motion-scaled tick amount. The prefab must carry an animator (with a `CurveMotionState`), a body
+/// object with a `SpriteRenderer`, a body collider and its own `SpawnTag`; while one is missing the tick
+/// handler fails (logged once by the clock) and the other characters tick on. Main thread only.
 class Character : public engine::MonoBehaviour {
     ENGINE_TYPE(Character, engine::MonoBehaviour, "Characters.Character")
 
 public:
+    static constexpr int32_t CastBufferSize = 10;
+
+    // Animator parameters the character sets.
+    static constexpr const char* kWalkingBool = "Walking";
+    static constexpr const char* kBackingAwayBool = "BackingAway";
+    static constexpr const char* kMovementLockBool = "MovementLocked";
+    static constexpr const char* kHitTurnLockBool = "HitTurnLock";
+    static constexpr const char* kDeadBool = "Dead";
+    static constexpr const char* kTumbleBool = "Tumble";
+    static constexpr const char* kGroundedBool = "Grounded";
+    static constexpr const char* kWallAheadBool = "WallAhead";
+    static constexpr const char* kWallBehindBool = "WallBehind";
+    static constexpr const char* kCeilingBool = "Ceiling";
+    static constexpr const char* kInitialBoolA = "InitialA";
+    static constexpr const char* kInitialBoolB = "InitialB";
+    /// True for the character whose own spawn tag is named `kVariantSpawnName`.
+    static constexpr const char* kVariantBool = "Variant";
+    static constexpr const char* kVariantSpawnName = "heroB";
+    /// The camera animator's bool while a player's power-up runs.
+    static constexpr const char* kPowerUpCameraBool = "PowerUp";
+    /// The hurtbox layer while no animation state pushed one.
+    static constexpr const char* kDefaultLayerName = "Hit";
+    /// The layers whose colliders stop a character (the ground layer also carries it).
+    static constexpr const char* kSolidLayerNames[3] = {"Wall", "PlayerWall", "EnemyWall"};
+
+    // Serialized and run-time state, in the order of the data model.
+    engine::Ref<engine::Collider2D> bodyCollider;
+    engine::Ref<engine::GameObject> bodyObject;
+    bool facingLeft = false;
+    /// Walking speed, world units per second.
+    float moveSpeed = 0.0f;
+    int32_t moveSpeedFixed = 0;
+    int32_t currentMoveSpeed = 0;
+    FixInt2 zoneVelocity;
+    FixInt2 velocity;
+    bool wasGrounded = false;
+    FixInt3 position;
+    FixInt3 previousPosition;
+    float gravityScale = 4.0f;
+    int32_t gravityScaleFixed = 0;
+    bool grounded = false;
+    bool wallAhead = false;
+    bool wallBehind = false;
+    bool ceilingHit = false;
+    std::vector<engine::RaycastHit2D> groundHits;
+    std::vector<engine::RaycastHit2D> ceilingHits;
+    std::vector<engine::RaycastHit2D> frontHits;
+    std::vector<engine::RaycastHit2D> rearHits;
+    std::vector<engine::RaycastHit2D> castHits;
+    bool dead = false;
+    engine::Ref<engine::Animator> animator;
+    bool movementLocked = false;
+    bool attackLocked = false;
+    bool jumpLocked = false;
+    bool invulnerable = false;
+    bool exposed = false;
+    bool hitImmune = false;
+    bool busy = false;
+    bool hitTurnLock = false;
+    std::string queuedPrimaryAnimation;
+    std::string queuedSecondaryAnimation;
+    /// Hurtbox layer names pushed by animation states, top last.
+    std::vector<std::string> layerStack;
+    std::string defaultLayerName = kDefaultLayerName;
+    int32_t startLayer = 0;
+    bool controllable = true;
+    float baseGravityScale = 4.0f;
+    engine::Quaternion bodyRestRotation;
+    int32_t bodyRestSortingOrder = 0;
+    engine::Ref<engine::Sprite> bodyRestSprite;
+    bool moving = false;
+    bool backingAway = false;
+    bool attached = false;
+    engine::Ref<engine::Transform> savedParent;
+    std::vector<CharacterTransform> transformTable;
+    // Scripted motion.
+    bool motionActive = false;
+    engine::Vector3 motionTo;
+    int32_t motionDuration = 0;
+    int32_t motionElapsed = 0;
+    engine::Vector3 motionOffset;
+    engine::Vector3 motionFrom;
+    bool motionLocal = false;
+    FixInt2 motionVelocity;
+    bool motionMirrored = false;
+    // Curve motion.
+    int32_t curveDuration = 0;
+    int32_t curveElapsed = 0;
+    bool curveActive = false;
+    engine::AnimationCurve curveX;
+    engine::AnimationCurve curveY;
+    // Push.
+    bool pushActive = false;
+    int32_t pushElapsed = 0;
+    float pushSeconds = 0.2f;
+    int32_t pushDuration = 0;
+    int32_t pushStartSpeed = 0;
+    int32_t pushSpeed = 600;
+    int32_t pushCurrent = 0;
+    // Tumble.
+    int32_t bouncesLeft = 0;
+    bool tumbling = false;
+    FixInt2 tumbleVelocity;
+    bool tumbleStartGrounded = false;
+    bool tumbleLeftStart = false;
+    engine::Ref<engine::GameObject> bounceEffect;
+    std::string bounceSound;
+    std::string lastBounceSound;
+    engine::Vector2 bodyReferenceDirection{1.0f, 0.0f};
+    int32_t tumbleSpeedScale = 300;
+    int32_t tumbleStartY = 0;
+    float bounceCooldownSeconds = 1.0f;
+    int32_t bounceReadyLeft = 0;
+    int32_t bounceReadyRight = 0;
+    int32_t bounceReadyTop = 0;
+    int32_t bounceReadyBottom = 0;
+    bool collisionsEnabled = true;
+    engine::Coroutine deathBlink;
+    engine::Ref<CurveMotionState> curveRunner;
+    std::map<std::string, bool, engine::OrdinalLessCompare> blockedMoves;
+    std::map<std::string, bool, engine::OrdinalLessCompare> blockedUntilLanding;
+    float escapeCost = 10.0f;
+    float boostCost = 40.0f;
+    float boostDrainPerSecond = 4.0f;
+    float boostSpeedBonus = 0.2f;
+    engine::Ref<AfterimageTrail> afterimage;
+    int32_t afterimageElapsed = 0;
+    int32_t afterimageDuration = 0;
+    bool initialBoolA = false;
+    bool initialBoolB = false;
+    float baseSpeedMultiplier = 1.0f;
+    float speedMultiplier = 1.0f;
+    std::vector<StateSpeed> stateSpeedTable;
+    engine::Vector2 specialRange{4.0f, 2.0f};
+    std::vector<engine::Ref<Character>> nearbyCandidates;
+    bool powerUpActive = false;
+    int32_t powerUpElapsed = 0;
+    int32_t powerUpDuration = 0;
+    bool keepFacingInActions = false;
+    TickAction escapeCallback;
+    TickAction groundCallback;
+    TickAction moveCallback;
+    TickAction primaryCallback;
+    TickAction secondaryCallback;
+    bool deathProcessed = false;
+    std::vector<engine::Ref<engine::GameObject>> hiddenWhileReset;
+    std::unique_ptr<StatusEffectList> statusEffects;
+    std::string objectKey;
+    std::vector<engine::Ref<engine::Component>> interactables;
+    engine::Ref<UiTextSetter> marker;
+    /// Portraits the HUD and the dialogue panel show: normal, hurt, alternate.
+    engine::Ref<engine::Sprite> portraitNormal;
+    engine::Ref<engine::Sprite> portraitHurt;
+    engine::Ref<engine::Sprite> portraitAlternate;
+
     /// Characters found by the last search, and the tick it ran at (-1: none).
     static std::vector<engine::Ref<Character>> AllCharacters;
     static int32_t AllCharactersTick;
 
-    bool facingLeft = false;
-    FixInt3 position;
-    FixInt3 previousPosition;
-    bool dead = false;
+    Character();
+    ~Character() override;
 
     static void Reflect(engine::Reflector<Character>& v);
 
     /// Forgets the shared search cache; the clock calls it when it restarts.
     static void ResetStaticState();
+    /// The character on `object` or its nearest parent, or null.
+    static engine::Ref<Character> FromGameObject(const engine::Ref<engine::GameObject>& object);
 
-    /// Places the character: both fixed-point positions at (x, y, z) in thousandths, the transform at
-    /// (x, y, z).
+    // Lifecycle.
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    /// Runs the initialization again (a character taken back into play).
+    void Reinitialize();
+    /// The full state reset of pool reuse and release; the position is re-read from the transform.
+    void Reset();
+    void ResetAndRelease();
+    /// Gives every state behaviour of the animator the character as its owner and sets the speed
+    /// factors and start bools (also after an animator-controller swap).
+    void InitStateBehaviours();
+    /// speedMultiplier = base x (1 + speed bonus, + the boost bonus while boosting); the walk states'
+    /// speed behaviours follow it, the others are cleared.
+    void RefreshSpeed();
+
+    // Overridable operations, in slot order.
+    virtual void ResetExtras() {}
+    /// The tick handler: movement, then the afterimage, push and power-up timers, the marker and the
+    /// status regeneration, all scaled by the governing slow-motion factor.
+    virtual void OnTick(float seconds);
+    virtual void OnDeath(const engine::AnimationCurve& deathCurveX, const engine::AnimationCurve& deathCurveY,
+                         bool pushRight, float curveSeconds);
+    /// False lets a player slot use any move without an unlock test.
+    virtual bool RequiresUnlock(std::string_view moveName);
+    /// Back to the pool: out of the player registry, reset, despawned through the spawn registry.
+    /// Nothing while the game root's owner fallback is off (the application is quitting).
+    virtual void Release();
+
+    // Position and facing.
+    /// Both fixed-point positions at (x, y, z), truncated to thousandths; the transform at (x, y, z).
     void SetPosition(float x, float y, float z);
+    /// Faces right or left: `facingLeft` and the transform's turn of 180 degrees about y.
+    void ApplyFacing(bool faceRight);
+    /// Moves only the transform (its local position when `local`), keeping its z, then faces; the next
+    /// tick takes the position from it. Nothing while attached.
+    void PlaceAt(bool faceLeft, bool local, float x, float y);
+    /// Ignored while dead; while movement-locked only with `force`; while busy only with `force`.
+    void SetFacing(bool faceRight, bool force);
+    /// Ignored while movement-locked, dead or busy.
+    void SetMoving(bool value);
+    /// The walking bool and `moving`, unguarded.
+    void ApplyMoving(bool value);
+    /// While movement-locked or dead only with `force`; while busy only with `force`.
+    void SetBackingAway(bool value, bool force);
+    void ApplyBackingAway(bool value);
+    void SetVerticalVelocity(float v);
+    /// Re-parents keeping the world position; a running local scripted motion's points follow into the
+    /// new parent's space.
+    void SetParent(const engine::Ref<engine::Transform>& parent);
+    void SetCollisionsEnabled(bool value) noexcept { collisionsEnabled = value; }
+    /// Switches the character's `GroundShadow` (required).
+    void SetComponentEnabled(bool value);
+    /// Keeps the character inside the camera range (or not); with `notify`, a registered player makes the
+    /// game root's running level script apply its per-player step.
+    void SetControllable(bool value, bool notify);
+
+    // Movement.
+    /// One movement step: `tickFraction` thousandths of a tick, `stepMs` milliseconds and `scaledSeconds`
+    /// of slowed time. Nothing at all when `scaledSeconds` is 0.
+    void Move(int32_t tickFraction, int32_t stepMs, float scaledSeconds);
+    /// Walking, the fading push and gravity (wrapping 32-bit products, left to right).
+    void UpdateVelocity(int32_t stepMs);
+    /// `zoneVelocity` = the sum of the velocity zones (under the game root and the stage) containing the
+    /// character's (x, y).
+    void SumZoneVelocity();
+    /// Starts a short horizontal shove that fades linearly to 0 over `pushDuration`.
+    void StartPush(bool toRight);
+
+    // Probes and collisions (positions in world units through `FixInt3::ToVector3`).
+    /// Whether segment a-b, or the sweep of it by d (a to a + d, b to b + d, a + d to b + d), meets a
+    /// collider of `mask`; the first hit lands in `buffer`.
+    static bool SweptSegmentHit(const engine::Vector2& a, const engine::Vector2& b,
+                                std::vector<engine::RaycastHit2D>& buffer, int32_t mask,
+                                const engine::Vector2& d);
+    /// The wall probes (horizontal) or the ground and ceiling probes of the proposed `proposed` against
+    /// `previousPosition`; on ground, the proposed depth becomes the ground's.
+    void Probe(FixInt3& proposed, bool horizontal);
+    /// Stops at walls, lands on ground, bumps ceilings; nothing in a boxed stage or with collisions off.
+    void ResolveCollisions(FixInt2& moveVelocity, FixInt3& proposed, bool full);
+    /// Puts a character that crossed thin ground back on top of it; picks up carrier platforms.
+    void CheckGroundCrossing(FixInt3& proposed, FixInt2& moveVelocity);
+    /// The stage's horizontal limits and the camera range (players always, others only once inside).
+    void ClampToRange(FixInt3& proposed, const FixInt3& previous);
+    /// A boxed stage's box; below its floor counts as grounded.
+    void ClampToArena(FixInt3& proposed);
+    /// At a landing: the moves blocked until landing are freed; landing carriers pick the character up.
+    void CheckLanding();
+    void ClearAirMoves() { blockedUntilLanding.clear(); }
+    /// Takes the depth of the ground straight below (and its carrier).
+    void AdoptGroundBelow();
+
+    // Scripted motion, curves and tumbling.
+    void StepScriptedMotion(int32_t tickFraction, int32_t stepMs);
+    /// The character keeps the speed of its last scripted step; walking and gravity take over.
+    void EndScriptedMotion();
+    void OrientBodyToVelocity();
+    /// Back to the body's rest pose; nothing unless tumbling.
+    void EndTumble();
+
+    // Power-up, afterimage, layers, marker.
+    /// The camera's power-up bool and the power-up mix follow whether any registered player has one.
+    void UpdatePowerUpEffects();
+    /// Empties the layer stack; the hurtbox goes back to the default layer.
+    void ResetLayers();
+    void SpawnPlayerMarker();
+
+    // Accessors.
+    bool get_IsMoving() const noexcept { return moving; }
+    bool get_IsGrounded() const noexcept { return grounded; }
     bool get_FacingLeft() const noexcept { return facingLeft; }
     bool get_IsDead() const noexcept { return dead; }
+    bool get_IsBusy() const noexcept { return busy; }
+    bool get_IsAttackLocked() const noexcept { return attackLocked; }
+    bool get_IsJumpLocked() const noexcept { return jumpLocked; }
+    bool get_IsExposed() const noexcept { return exposed; }
+    bool get_IsHitImmune() const noexcept { return hitImmune; }
+    bool get_HitTurnLock() const noexcept { return hitTurnLock; }
+    bool get_IsBackingAway() const noexcept { return backingAway; }
+    bool get_IsControllable() const noexcept { return controllable; }
     const FixInt3& get_FixedPosition() const noexcept { return position; }
+    void set_ZoneVelocity(const FixInt2& value) noexcept { zoneVelocity = value; }
+    StatusEffectList& get_StatusEffects() const;
+    /// 0 while alive, 1 while dead.
+    int32_t get_StateCode() const noexcept { return dead ? 1 : 0; }
+    bool IsHittable() const noexcept { return !invulnerable && !dead; }
+
+private:
+    void Initialize();
+    void StepTumble(int32_t stepMs);
+    void SetAnimatorBool(const char* name, bool value);
+    /// The first required part the prefab lacks ("" when complete).
+    std::string missingPart;
 };
 
 }  // namespace game

@@ -2,12 +2,26 @@
 #include "game/characters/CharacterTypes.h"
 
 #include "engine/object/TypeRegistry.h"
+#include "game/characters/AnimatorSpeedModifiers.h"
 #include "game/characters/Character.h"
+#include "game/characters/CharacterAfterimageState.h"
+#include "game/characters/CharacterStateFlags.h"
+#include "game/characters/FixedVelocityMover.h"
+#include "game/characters/GroundShadow.h"
+#include "game/characters/SpeedSyncState.h"
+#include "game/characters/Vitals.h"
 
 namespace game {
 
 void RegisterCharacterTypes() {
     engine::TypeRegistry::Register<Character>();
+    engine::TypeRegistry::Register<AnimatorSpeedModifiers>();
+    engine::TypeRegistry::Register<SpeedSyncState>();
+    engine::TypeRegistry::Register<FixedVelocityMover>();
+    engine::TypeRegistry::Register<GroundShadow>();
+    engine::TypeRegistry::Register<Vitals>();
+    engine::TypeRegistry::Register<CharacterStateFlags>();
+    engine::TypeRegistry::Register<CharacterAfterimageState>();
 }
 
 }  // namespace game

@@ -5,12 +5,14 @@
 #include "game/core/CoroutineTest.h"
 #include "game/core/GameRoot.h"
 #include "game/core/GeometryMath.h"
+#include "game/core/OwnerMarker.h"
 #include "game/core/ResolutionWatcher.h"
 #include "game/core/ScreenGrabber.h"
 #include "game/core/SlowMotionController.h"
 #include "game/core/SpawnRegistry.h"
 #include "game/core/SpawnTag.h"
 #include "game/core/TickScheduler.h"
+#include "game/core/UiTextSetter.h"
 
 namespace game {
 
@@ -21,6 +23,8 @@ void RegisterCoreTypes() {
     engine::TypeRegistry::Register<ResolutionWatcher>();
     engine::TypeRegistry::Register<SpawnRegistry>();
     engine::TypeRegistry::Register<SpawnTag>();
+    engine::TypeRegistry::Register<OwnerMarker>();
+    engine::TypeRegistry::Register<UiTextSetter>();
     engine::TypeRegistry::Register<DefeatBlocker>();
     engine::TypeRegistry::Register<ScreenGrabber>();
     engine::TypeRegistry::Register<GeometryMath>();

@@ -68,6 +68,7 @@ engine::Ref<engine::GameObject> GameObjectPool::Spawn(const engine::Ref<engine::
         instance = engine::Object::Instantiate(prefab);
     }
     entry.active.push_back(instance);
+    spawnSerials[instance.get_id()] = ++lastSerial;
     if (animatorsDriven) {
         for (const engine::Ref<engine::Animator>& animator :
              CommonUtils::GetComponentsInChildrenList<engine::Animator>(instance, true)) {
@@ -124,16 +125,23 @@ void GameObjectPool::DestroyPooled(const engine::Ref<engine::GameObject>& instan
         Remove(entry.active, instance);
         Remove(entry.inactive, instance);
     }
+    spawnSerials.erase(instance.get_id());
     engine::Object::Destroy(instance);
 }
 
 void GameObjectPool::Clear() {
     for (const auto& [key, entry] : entries) {
         for (const engine::Ref<engine::GameObject>& parked : entry.inactive) {
+            spawnSerials.erase(parked.get_id());
             engine::Object::Destroy(parked);
         }
     }
     entries.clear();
+}
+
+uint64_t GameObjectPool::GetSpawnSerial(const engine::Ref<engine::GameObject>& instance) const {
+    const auto found = spawnSerials.find(instance.get_id());
+    return found == spawnSerials.end() ? 0 : found->second;
 }
 
 }  // namespace game

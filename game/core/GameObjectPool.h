@@ -1,7 +1,9 @@
 // GameObjectPool: spawns and parks instances of prefabs so play reuses them instead of making new ones.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object/GameObject.h"
@@ -48,6 +50,9 @@ public:
     void DestroyPooled(const engine::Ref<engine::GameObject>& instance);
     /// Destroys every parked instance and forgets every entry; handed-out instances stay in the scene.
     void Clear();
+    /// The number of the instance's latest spawn (rising from 1 over every spawn of this pool), which
+    /// tells one use of a reused instance from the next; 0 for an object this pool never spawned.
+    uint64_t GetSpawnSerial(const engine::Ref<engine::GameObject>& instance) const;
 
 private:
     PoolEntry& EntryOf(const engine::Ref<engine::GameObject>& prefab);
@@ -57,6 +62,9 @@ private:
     engine::Ref<engine::GameObject> defaultParent;
     // Keyed by prefab identity, scanned in insertion order.
     std::vector<std::pair<engine::Ref<engine::GameObject>, PoolEntry>> entries;
+    // Looked up by instance, never walked.
+    std::unordered_map<engine::ObjectId, uint64_t> spawnSerials;
+    uint64_t lastSerial = 0;
 };
 
 }  // namespace game

@@ -1,14 +1,19 @@
-// GameRoot: the root component of the game scene: start-up, the per-frame pump, pause and the world flags.
+// GameRoot: the root component of the game scene: start-up, the per-frame pump, pause, the world flags,
+// the player registry and a few services (delayed calls, timed despawns, effects, owner lookup).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/runtime/Routine.h"
+#include "game/core/TickHandlerOp.h"
 
 namespace game {
 
@@ -31,6 +36,17 @@ public:
     static bool ownerFallbackOff;
     /// The method every component of the loaded scenes gets (no arguments) when the screen changes.
     static constexpr const char* kResolutionChangedMessage = "OnResolutionChanged";
+    /// The spawn group (and tag name) of player characters.
+    static constexpr const char* kPlayerSpawnGroup = "Player";
+    /// Sent to the stage and its active descendants when the last player is down in mode A (no
+    /// arguments) and in mode B (the slot id).
+    static constexpr const char* kAllPlayersDownMessage = "OnAllPlayersDown";
+    static constexpr const char* kLastPlayerDownMessage = "OnLastPlayerDown";
+    /// The trigger an effect's animator gets when `SpawnEffect` finds it.
+    static constexpr const char* kEffectTrigger = "Play";
+    /// What `SpawnAllPlayers` raises while players are registered.
+    static constexpr const char* kPlayersRegisteredMessage =
+        "GameRoot::SpawnAllPlayers: players are still registered; clear them first";
 
     GameRoot();
     ~GameRoot() override;
@@ -78,9 +94,76 @@ public:
     void SetRange(float minX, float maxX) noexcept;
     void GetRange(float& minX, float& maxX) const noexcept;
     static void DisableOwnerFallback() noexcept { ownerFallbackOff = true; }
+    /// The owner fallback goes off as the application quits, so nothing is released into a root being
+    /// torn down.
+    void OnApplicationQuit() override;
+
+    // The player registry: slot id to character, walked in ascending slot id.
+    /// Spawns and attaches the character of every assigned slot (slot 0 when none is assigned). Raises
+    /// `InvalidOperationError` while players are registered, changing nothing.
+    void SpawnAllPlayers();
+    /// Spawns the slot's current roster character through the spawn registry, registers it under the
+    /// slot id (replacing a character there), places it at the stage's spawn point for the slot and
+    /// gives it the roster's stored health and energy.
+    engine::Ref<engine::GameObject> SpawnPlayer(int32_t slotId);
+    /// Keeps the character in view, makes it a camera target (in mode B only the local player's) and
+    /// binds it to the HUD.
+    void AttachPlayer(const engine::Ref<Character>& character);
+    /// Unregisters the character, drops it from the camera targets and refreshes the HUD.
+    void DetachPlayer(const engine::Ref<Character>& character);
+    /// Releases every player character, empties the registry and the camera targets;
+    /// `maxPlayerCount` = 0.
+    void ClearPlayers();
+    /// A player character was defeated: a roster switch, else detach; the last one down sends the stage
+    /// its message (modes A and B) or pauses and runs the game-over flow once the panels are hidden.
+    void OnPlayerDown(const engine::Ref<Character>& character);
+    engine::Ref<Character> GetPlayer(int32_t slotId) const;
+    /// The spawn name of the slot's character's tag; "" without a character.
+    std::string GetPlayerTagName(int32_t slotId) const;
+    int32_t get_PlayerCount() const noexcept { return static_cast<int32_t>(players.size()); }
+    int32_t get_MaxPlayerCount() const noexcept { return maxPlayerCount; }
+    engine::Ref<Character> GetFirstPlayer() const;
+    void ForEachPlayer(const std::function<void(int32_t, const engine::Ref<Character>&)>& callback) const;
+    /// The registered character nearest to `point` (3D); ties go to the lower slot id; null when none.
+    engine::Ref<Character> GetNearestPlayer(const engine::Vector3& point) const;
+    /// The slot id of the registered character on `object` or its nearest parent; -1 when none.
+    int32_t GetPlayerId(const engine::Ref<engine::GameObject>& object) const;
+    bool ContainsPlayerObject(const engine::Ref<engine::GameObject>& object) const;
+    bool ContainsPlayer(const engine::Ref<Character>& character) const;
+    /// Registers under the current count (or `slotId`) and raises `maxPlayerCount`.
+    void AddPlayer(const engine::Ref<Character>& character);
+    void AddPlayerAt(const engine::Ref<Character>& character, int32_t slotId);
+    /// Moves the character (both fixed-point positions and the transform); re-centres the camera when the
+    /// character is one of its targets.
+    static void PlaceCharacter(const engine::Ref<Character>& character, const engine::Vector3& at);
+
+    // Services.
+    /// Runs `action` once after `seconds`: real seconds on this root with `realtime`, else scaled game
+    /// seconds on the clock's object (stopping with it). Stop the returned routine with
+    /// `TickScheduler::StopCoroutineOn` to skip the action. For presentation only: simulation objects leave
+    /// through the spawn registry on the tick.
+    engine::Routine DelayCall(TickAction action, bool realtime, float seconds);
+    /// Despawns `object` through the pool after `seconds` of scaled game time, unless it was destroyed,
+    /// or despawned and spawned again, meanwhile (that would end a newer use of it).
+    engine::Routine DespawnAfter(const engine::Ref<engine::GameObject>& object, float seconds);
+    /// A pooled one-shot effect (animators stepped by the clock) at `at`, under `parent` when given,
+    /// triggered when its animator has the effect trigger, despawned after `lifetime` seconds.
+    engine::Routine SpawnEffect(const engine::Ref<engine::GameObject>& prefab,
+                                const engine::Ref<engine::Transform>& parent, const engine::Vector3& at,
+                                float lifetime);
+    /// The nearest `OwnerMarker` on the transform or its parents; else the nearest ancestor on the ground
+    /// layer; else this root's transform, or null while the owner fallback is off.
+    engine::Ref<engine::Transform> FindOwnerTransform(const engine::Ref<engine::Transform>& transform) const;
+    /// True when no root object of the object's scene holds a `LevelPreviewCamera`.
+    static bool IsOutsidePreviewScene(const engine::Ref<engine::GameObject>& object);
+
+    // Level flows.
+    /// Reports the failed stage and loads the level after a defeat.
+    void LoadGameOverLevel();
 
 private:
     static void OnResolutionChanged();
+    static engine::Routine DelayRoutine(TickAction action, bool realtime, float seconds);
 };
 
 }  // namespace game

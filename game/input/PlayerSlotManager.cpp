@@ -12,6 +12,21 @@ engine::Ref<PlayerSlotManager> PlayerSlotManager::Instance;
 void PlayerSlotManager::Awake() {
     PublishInstance(Instance, this, "game.PlayerSlotManager");
     GameInput::Init();
+    for (int32_t i = 0; i < SlotCount; ++i) {
+        slots[static_cast<size_t>(i)] = PlayerSlot();
+        slots[static_cast<size_t>(i)].Init(i);
+    }
+}
+
+PlayerSlot* PlayerSlotManager::GetSlot(int32_t index) {
+    if (index < 0 || index >= SlotCount) {
+        return nullptr;
+    }
+    return &slots[static_cast<size_t>(index)];
+}
+
+bool PlayerSlotManager::IsSlotAssigned(int32_t index) const {
+    return index >= 0 && index < SlotCount && slots[static_cast<size_t>(index)].device != DeviceSlot::None;
 }
 
 void PlayerSlotManager::ApplyQueuedInputs(int32_t tick) {

@@ -1,10 +1,13 @@
-// PlayerSlotManager: the five player slots; here, the nested input block and the per-tick input step.
+// PlayerSlotManager: the five player slots; here, the slots and their assignment, the nested input block
+// and the per-tick input step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "engine/object/MonoBehaviour.h"
+#include "game/input/PlayerSlot.h"
 
 namespace game {
 
@@ -15,8 +18,17 @@ class PlayerSlotManager : public engine::MonoBehaviour {
 
 public:
     static engine::Ref<PlayerSlotManager> Instance;
+    static constexpr int32_t SlotCount = 5;
+
+    /// Player numbers 0-4, made when the manager wakes.
+    std::array<PlayerSlot, SlotCount> slots;
 
     void Awake() override;
+
+    /// The slot of player `index`; null outside 0 .. `SlotCount` - 1.
+    PlayerSlot* GetSlot(int32_t index);
+    /// Whether player `index`'s slot holds a device.
+    bool IsSlotAssigned(int32_t index) const;
 
     /// Applies the inputs queued for `tick`; nothing unless the game root's world is ready. Called by the
     /// main clock every tick.

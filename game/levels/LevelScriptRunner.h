@@ -7,6 +7,10 @@ namespace game {
 
 class LevelScriptRunner : public engine::MonoBehaviour {
     ENGINE_TYPE(LevelScriptRunner, engine::MonoBehaviour, "Levels.LevelScriptRunner")
+
+public:
+    /// Applies the script's per-player step to every registered player.
+    void ForEachPlayer();
 };
 
 }  // namespace game

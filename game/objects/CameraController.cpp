@@ -5,6 +5,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/object/GameObject.h"
 #include "engine/system/Screen.h"
+#include "game/characters/Character.h"
+#include "game/core/GameRoot.h"
 
 namespace game {
 namespace {
@@ -14,12 +16,50 @@ constexpr float kRadToDeg = 57.29578f;
 
 }  // namespace
 
+float CameraController::EdgeMarginLeft = 0.8f;
+float CameraController::EdgeMarginRight = 0.5f;
+
 void CameraController::Reflect(engine::Reflector<CameraController>& v) {
     v.field("minX", &CameraController::minX).field("maxX", &CameraController::maxX);
 }
 
 void CameraController::Awake() {
     childCamera = get_gameObject()->GetComponentInChildren<engine::Camera>(true);
+}
+
+void CameraController::AddTarget(const engine::Ref<engine::Transform>& target) {
+    if (!HasTarget(target)) {
+        targets.push_back(target);
+    }
+}
+
+bool CameraController::RemoveTarget(const engine::Ref<engine::Transform>& target) {
+    for (auto it = targets.begin(); it != targets.end(); ++it) {
+        if (*it == target) {
+            targets.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CameraController::HasTarget(const engine::Ref<engine::Transform>& target) const {
+    for (const engine::Ref<engine::Transform>& existing : targets) {
+        if (existing == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CameraController::SnapToFocus() {
+    if (targets.empty()) {
+        return;
+    }
+    const engine::Vector3 focus = ComputeGroupFocus();
+    engine::Vector3 at = get_transform()->get_position();
+    at.x = engine::Mathf::Clamp(focus.x, minX, maxX);
+    get_transform()->set_position(at);
 }
 
 engine::Vector3 CameraController::ComputeGroupFocus() {
@@ -85,8 +125,19 @@ void CameraController::GetVisibleRangeX(float& left, float& right, bool atLimits
         left = x - leftHalf;
         right = x + rightHalf;
     } else {
-        throw engine::NotSupportedError(
-            "CameraController::GetVisibleRangeX: the range over the players needs the player registry");
+        engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
+        float smallest = kNoLimit;
+        float largest = -kNoLimit;
+        GameRoot::Instance->ForEachPlayer(
+            [&smallest, &largest](int32_t, const engine::Ref<Character>& player) {
+                const float x = player->get_transform()->get_position().x;
+                smallest = engine::Mathf::Min(smallest, x);
+                largest = engine::Mathf::Max(largest, x);
+            });
+        smallest = engine::Mathf::Clamp(smallest, minX, maxX);
+        largest = engine::Mathf::Clamp(largest, minX, maxX);
+        left = smallest - leftHalf;
+        right = largest + rightHalf;
     }
 }
 

@@ -1,5 +1,5 @@
-// CameraController: the camera rig; here, what the view lookups ask of it: the group focus, the view's
-// half-widths and the visible x range at a depth.
+// CameraController: the camera rig; here, its follow targets, the group focus, the view's half-widths and
+// the visible x range at a depth.
 #pragma once
 
 #include <vector>
@@ -18,6 +18,10 @@ class CameraController : public engine::MonoBehaviour {
 
 public:
     static constexpr float kNoLimit = 3.4028235e38f;
+    /// World units inside the left and right edges of the visible range within which characters that
+    /// keep themselves on screen stay.
+    static float EdgeMarginLeft;
+    static float EdgeMarginRight;
 
     /// The follow group.
     std::vector<engine::Ref<engine::Transform>> targets;
@@ -34,6 +38,16 @@ public:
 
     void Awake() override;
 
+    /// Adds a follow target unless it is already one.
+    void AddTarget(const engine::Ref<engine::Transform>& target);
+    /// Removes a follow target; false when it was none.
+    bool RemoveTarget(const engine::Ref<engine::Transform>& target);
+    void ClearTargets() { targets.clear(); }
+    bool HasTarget(const engine::Ref<engine::Transform>& target) const;
+    /// Moves the rig at once to its targets' focus: x = the group focus clamped into [minX, maxX]; y and
+    /// z stay. Nothing without targets.
+    void SnapToFocus();
+
     /// The targets' extremes placed in the proportion of the view's parts left and right of its centre:
     /// x = smallest x + (largest - smallest) x leftHalf / (leftHalf + rightHalf) (clamped to 0..1), with
     /// the targets' average y and z. (0, 0, 0) without targets.
@@ -44,9 +58,8 @@ public:
     /// 2 atan(tan(v / 2) x aspect) in degrees, aspect = Screen.width / Screen.height (stored).
     float GetHorizontalFov(float verticalFovDegrees);
     /// The visible x range at `depth`: with `atLimits` the range seen with the rig at each limit (a side
-    /// without limit stays unlimited); else with `atCurrentPosition` around the rig's x. The range over the
-    /// registered players (both flags off) comes with the player registry; until then it raises
-    /// `NotSupportedError`.
+    /// without limit stays unlimited); else with `atCurrentPosition` around the rig's x; else around the
+    /// registered players (their smallest and largest x, each clamped into [minX, maxX]).
     void GetVisibleRangeX(float& left, float& right, bool atLimits, bool atCurrentPosition, float depth);
 };
 

@@ -1,5 +1,5 @@
-// FmodSoundPlayer: the sound player over audio-middleware events; here, its music and loop instances and
-// the volume pushes.
+// FmodSoundPlayer: the sound player over audio-middleware events; here, its music and loop instances, the
+// volume pushes and its two snapshot switches.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,16 @@ public:
     void SetMusicVolume(float volume);
     /// Every effects loop's volume, in handle order.
     void SetSfxVolume(float volume);
+    /// Starts or stops the first configured snapshot (the power-up mix).
+    void SetFirstSnapshotActive(bool on) noexcept { firstSnapshotActive = on; }
+    /// Starts or stops the second configured snapshot (the boost mix).
+    void SetSecondSnapshotActive(bool on) noexcept { secondSnapshotActive = on; }
+    bool get_FirstSnapshotActive() const noexcept { return firstSnapshotActive; }
+    bool get_SecondSnapshotActive() const noexcept { return secondSnapshotActive; }
+
+private:
+    bool firstSnapshotActive = false;
+    bool secondSnapshotActive = false;
 };
 
 }  // namespace game

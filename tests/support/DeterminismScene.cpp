@@ -2,6 +2,7 @@
 #include "tests/support/DeterminismScene.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/EngineModules.h"
@@ -16,11 +17,15 @@
 #include "engine/runtime/Player.h"
 #include "engine/runtime/Time.h"
 #include "game/characters/Character.h"
+#include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
+#include "game/core/GameRoot.h"
 #include "game/core/ObjectUtil.h"
 #include "game/core/SpawnRegistry.h"
 #include "game/core/SpawnTag.h"
 #include "game/core/TickScheduler.h"
+#include "game/objects/CameraController.h"
+#include "tests/support/CharacterKit.h"
 #include "tests/support/CoreScene.h"
 #include "tests/support/ObjectBuilders.h"
 
@@ -119,6 +124,20 @@ private:
     std::string key;
 };
 
+// Sets every character under the game root walking when play starts.
+class Walker : public engine::MonoBehaviour {
+    ENGINE_TYPE(Walker, engine::MonoBehaviour, "Test.Walker")
+
+public:
+    void Start() override {
+        for (const engine::Ref<game::Character>& character :
+             game::CommonUtils::GetComponentsInChildrenList<game::Character>(
+                 game::GameRoot::Instance->get_gameObject(), false)) {
+            character->SetMoving(true);
+        }
+    }
+};
+
 class ErrorCounter : public engine::LogSink {
 public:
     void Write(const engine::LogEntry& entry, const std::string&) override {
@@ -130,9 +149,10 @@ public:
     std::atomic<int32_t> count{0};
 };
 
-}  // namespace
-
-DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
+/// Runs `ticks` ticks of the scene `build` makes (inside one activation batch, after the modules and
+/// `registerTypes` are registered), one fixed step per frame, after resetting the clock with `seed`.
+DeterminismRun RunScene(int32_t ticks, int32_t seed, const std::function<void()>& registerTypes,
+                        const std::function<CoreScene()>& build) {
     engine::StaticsRegistry::ResetAll();
     const bool stderrWasEnabled = engine::Log::get_StderrEnabled();
     engine::Log::set_StderrEnabled(false);  // errors are counted, not printed
@@ -141,8 +161,7 @@ DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
     const auto errors = std::make_shared<ErrorCounter>();
     engine::Log::AddSink(errors);
     game::RegisterModuleTypes();
-    engine::TypeRegistry::Register<Wanderer>();
-    engine::TypeRegistry::Register<Director>();
+    registerTypes();
     DeterminismRun run;
     {
         auto player = std::make_unique<engine::Player>();
@@ -152,14 +171,10 @@ DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
         CoreScene core;
         {
             engine::ActivationSuspension building;
-            const ObjectTree tree = BuildTree(CoreLayout("-Wanderer"));
-            core = PopulateCore(tree);
-            tree["Wanderer"]->AddComponent<game::SpawnTag>()->spawnName = "wanderer";
-            tree["Wanderer"]->AddComponent<game::Character>();
-            tree["Wanderer"]->AddComponent<Wanderer>();
-            tree.Add<Director>("Managers")->prefab = tree["Wanderer"];
-            engine::Lifecycle::RunActivationBatch(tree.get_roots());
+            core = build();
         }
+        // Outside the suspension, so components added while the scene wakes wake too.
+        engine::Lifecycle::RunActivationBatch(core.tree.get_roots());
         core.clock->Reset(0, seed);
         for (int32_t tick = 0; tick < ticks; ++tick) {
             clock.Advance(engine::Time::SecondsToMicros(0.02));
@@ -177,6 +192,55 @@ DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
     engine::StaticsRegistry::ResetAll();
     engine::Log::set_StderrEnabled(stderrWasEnabled);
     return run;
+}
+
+}  // namespace
+
+DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed) {
+    const auto registerTypes = [] {
+        engine::TypeRegistry::Register<Wanderer>();
+        engine::TypeRegistry::Register<Director>();
+    };
+    return RunScene(ticks, seed, registerTypes, [] {
+        const ObjectTree tree = BuildTree(CoreLayout(CharacterLayout("Wanderer", true)));
+        CoreScene core = PopulateCore(tree);
+        CharacterParts parts;
+        parts.spawnName = "wanderer";
+        const engine::Ref<game::Character> wanderer = AddCharacter(tree, "Wanderer", parts);
+        // The wanderers move themselves: no gravity, no camera range.
+        wanderer->gravityScale = 0.0f;
+        wanderer->controllable = false;
+        tree["Wanderer"]->AddComponent<Wanderer>();
+        tree.Add<Director>("Managers")->prefab = tree["Wanderer"];
+        return core;
+    });
+}
+
+DeterminismRun RunCharacterScene(int32_t ticks) {
+    return RunScene(
+        ticks, 7, [] { engine::TypeRegistry::Register<Walker>(); },
+        [] {
+            InstallProjectLayers();
+            const ObjectTree tree = BuildTree(
+                CoreLayout("Rig(Camera) Floor", CharacterLayout("Left") + " " + CharacterLayout("Right")));
+            CoreScene core = PopulateCore(tree);
+            const engine::Ref<game::CameraController> rig = AddCameraRig(tree, "Rig", "Camera");
+            // Narrow limits, so the walkers meet the edge of the camera range.
+            rig->minX = 0.0f;
+            rig->maxX = 0.0f;
+            AddGroundBox(tree, "Floor", {0.0f, -1.0f}, {40.0f, 2.0f});
+            CharacterParts parts;
+            parts.moveSpeed = 3.1f;
+            AddCharacter(tree, "Left", parts);
+            tree["Left"]->get_transform()->set_position({-2.0f, 3.0f, 0.0f});
+            parts.moveSpeed = 2.9f;
+            parts.layer = 13;
+            AddCharacter(tree, "Right", parts);
+            tree["Right"]->get_transform()->set_position({2.5f, 5.25f, 0.0f});
+            tree["Right"]->get_transform()->set_eulerAngles({0.0f, 180.0f, 0.0f});
+            tree.Add<Walker>("Managers");
+            return core;
+        });
 }
 
 }  // namespace testkit

@@ -1,5 +1,6 @@
-// The determinism scene: keyed handlers and one-shot actions that draw from the generator, spawn, move
-// and despawn pooled characters; run headless tick by tick, giving the state text after every tick.
+// The determinism scenes: keyed handlers and one-shot actions that draw from the generator, spawn, move
+// and despawn pooled characters; characters walking and falling onto the ground. Run headless tick by
+// tick, giving the state text after every tick.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,9 @@ struct DeterminismRun {
 /// for `ticks` ticks of one fixed step per frame, after resetting the clock to tick 0 with `seed`.
 /// Objects and statics are dropped afterwards. Needs no test framework (the CI comparison runs it).
 DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed);
+
+/// The characters scene run the same way: two characters walking toward each other while they fall onto
+/// a ground box, on the real movement step (probes, landing, the camera-range rules).
+DeterminismRun RunCharacterScene(int32_t ticks);
 
 }  // namespace testkit

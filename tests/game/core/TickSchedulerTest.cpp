@@ -216,7 +216,9 @@ TEST_F(TickSchedulerTest, PausedStopsTheFixedStepButNotADirectTick) {
 TEST_F(TickSchedulerTest, ResetRestartsTheCounterTheStateTextAndTheGenerator) {
     const Ref<engine::GameObject> hero = engine::GameObject::Create("Hero");
     hero->get_transform()->SetParent(scene.root->get_transform());
-    hero->AddComponent<Character>()->SetPosition(1.125f, -2.0f, 0.0f);
+    const Ref<Character> character = hero->AddComponent<Character>();
+    character->SetPosition(1.125f, -2.0f, 0.0f);
+    character->set_enabled(false);  // listed in the state text, not moving
     FixedMath::RandomInt(0, 10);
 
     clock->Reset(100, 42);

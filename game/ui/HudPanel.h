@@ -1,0 +1,50 @@
+// HudPanel: the in-play display; here, the player widgets the player registry and the vitals drive.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "engine/object/MonoBehaviour.h"
+
+namespace game {
+
+class Character;
+
+/// The bars a player's widget shows.
+struct HudPlayerValues {
+    float health = 0.0f;
+    float maxHealth = 0.0f;
+    float energy = 0.0f;
+    float maxEnergy = 0.0f;
+};
+
+/// Reached through `PanelManager::hudPanel`.
+class HudPanel : public engine::MonoBehaviour {
+    ENGINE_TYPE(HudPanel, engine::MonoBehaviour, "Ui.HudPanel")
+
+public:
+    /// Binds the widgets of a joining player to `character` (its slot: `GameRoot::GetPlayerId`).
+    void AddPlayerWidgets(const engine::Ref<Character>& character);
+    /// Each slot's widget is active only while the slot has a registered character.
+    void RemovePlayerWidgets();
+    /// The health bar and value of player `playerIndex`.
+    void UpdateHealth(int32_t playerIndex, float current, float max);
+    /// The energy bar and value of player `playerIndex`.
+    void UpdateResource(int32_t playerIndex, float current, float max);
+    /// Drops the enemy health bar when it tracks `character` (released to the pool).
+    void OnCharacterRemoved(const engine::Ref<Character>& character);
+    engine::Ref<Character> get_TrackedEnemy() const noexcept { return trackedEnemy; }
+
+    /// Whether player `playerIndex`'s widget shows.
+    bool IsWidgetActive(int32_t playerIndex) const;
+    /// What player `playerIndex`'s widget shows (zero when it was never updated).
+    HudPlayerValues GetValues(int32_t playerIndex) const;
+
+private:
+    // Keyed by player index, looked up only.
+    std::map<int32_t, bool> widgetsActive;
+    std::map<int32_t, HudPlayerValues> values;
+    engine::Ref<Character> trackedEnemy;
+};
+
+}  // namespace game
