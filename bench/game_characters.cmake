@@ -1,0 +1,1 @@
+add_bench(game_characters game_characters)
