@@ -90,7 +90,7 @@ void Character::ResetStaticState() {
 
 engine::Ref<Character> Character::FromGameObject(const engine::Ref<engine::GameObject>& object) {
     engine::CheckNotNull(object, "object");
-    return object->GetComponentInParent<Character>(true);
+    return object->GetComponentInParent<Character>();
 }
 
 void Character::Awake() {

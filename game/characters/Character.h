@@ -230,7 +230,7 @@ public:
 
     /// Forgets the shared search cache; the clock calls it when it restarts.
     static void ResetStaticState();
-    /// The character on `object` or its nearest parent, or null.
+    /// The character on `object` or its nearest active parent, or null.
     static engine::Ref<Character> FromGameObject(const engine::Ref<engine::GameObject>& object);
 
     // Lifecycle.
