@@ -5,6 +5,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/render/TextMesh.h"
 #include "engine/system/Debug.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameObjectPool.h"
 #include "game/input/GameInput.h"
 #include "platform/inputkit/InputControlType.h"
@@ -83,6 +84,9 @@ engine::Ref<engine::GameObject> InputPromptSpawner::SpawnText(const std::string&
                                                     : length <= mediumTextLimit ? mediumTextPrefab
                                                                                 : longTextPrefab;
     const engine::Ref<engine::GameObject> prompt = GameObjectPool::Instance->Spawn(prefab, parent, false);
+    if (const engine::Ref<engine::Text> label = prompt->GetComponentInChildren<engine::Text>()) {
+        label->set_text(text);
+    }
     if (const engine::Ref<engine::TextMesh> mesh = prompt->GetComponentInChildren<engine::TextMesh>()) {
         mesh->set_text(text);
     }

@@ -9,6 +9,16 @@ void SwitchTouchButton::Reflect(engine::Reflector<SwitchTouchButton>& v) {
     v.method("OnPress", &SwitchTouchButton::OnPress).method("OnRelease", &SwitchTouchButton::OnRelease);
 }
 
+void SwitchTouchButton::OnPointerDown(engine::PointerEventData& eventData) {
+    (void)eventData;
+    OnPress();
+}
+
+void SwitchTouchButton::OnPointerUp(engine::PointerEventData& eventData) {
+    (void)eventData;
+    OnRelease();
+}
+
 void SwitchTouchButton::OnPress() {
     GameInput::SetVirtualButton(InputAction::Switch, true);
 }

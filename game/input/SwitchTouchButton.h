@@ -3,14 +3,21 @@
 
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Reflector.h"
+#include "engine/ui/ExecuteEvents.h"
 
 namespace game {
 
-class SwitchTouchButton : public engine::MonoBehaviour {
+/// On a UI graphic that takes raycasts: a pointer pressing it holds the button until it is released.
+class SwitchTouchButton : public engine::MonoBehaviour,
+                          public engine::IPointerDownHandler,
+                          public engine::IPointerUpHandler {
     ENGINE_TYPE(SwitchTouchButton, engine::MonoBehaviour, "Input.SwitchTouchButton")
 
 public:
     static void Reflect(engine::Reflector<SwitchTouchButton>& v);
+
+    void OnPointerDown(engine::PointerEventData& eventData) override;
+    void OnPointerUp(engine::PointerEventData& eventData) override;
 
     /// Holds the `Switch` on-screen button.
     void OnPress();

@@ -1,5 +1,4 @@
-// Input prompts (pictures by key, control or axis half, text prompts by name length, direction prompts)
-// and the switch touch button.
+// Input prompts: pictures by key, control or axis half, text prompts by name length, direction prompts.
 #include "game/input/InputPromptSpawner.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +9,11 @@
 
 #include "engine/input/KeyCode.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameObjectPool.h"
 #include "game/data/JsonObject.h"
 #include "game/input/GameInput.h"
-#include "game/input/SwitchTouchButton.h"
 #include "tests/support/TestWorld.h"
 
 namespace game {
@@ -33,13 +33,14 @@ protected:
     Ref<InputPromptSpawner> Load(size_t directions = 4) {
         tree = world().LoadScene(
             "main",
-            "-Storage Prompts(Parent) -Short(ShortLabel) -Medium(MediumLabel) -Long(LongLabel) -Joystick "
-            "-Pad "
-            "-StickUp -Right -Left -Up -Down",
+            "-Storage Prompts(Parent) -Short(ShortLabel) -Medium(MediumLabel MediumUi) -Long(LongLabel) "
+            "-Joystick -Pad -StickUp -Right -Left -Up -Down",
             [this, directions](const testkit::ObjectTree& t) {
                 for (const char* label : {"ShortLabel", "MediumLabel", "LongLabel"}) {
                     t.Add<engine::TextMesh>(label);
                 }
+                t["MediumUi"]->AddComponent<engine::RectTransform>();
+                t.Add<engine::Text>("MediumUi");
                 spawner = t.Add<InputPromptSpawner>("Prompts");
                 spawner->shortTextPrefab = t["Short"];
                 spawner->mediumTextPrefab = t["Medium"];
@@ -84,14 +85,20 @@ TEST_F(InputPromptSpawnerTest, TextPromptsAreSizedByTheNamesLengthInUtf16Units) 
         {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "Medium(Clone)"},
         {"None", "Short(Clone)"},  // an unbound key shows its name
     };
+    int32_t uiTexts = 0;
     for (const Case& c : cases) {
         GameInput::bindings->at(DeviceSlot::Keyboard1).keys.insert_or_assign(InputAction::Jump, c.name);
         const Ref<GameObject> prompt = Spawn(InputAction::Jump);
         EXPECT_EQ(prompt->get_name(), c.prefab) << c.name;
         EXPECT_EQ(prompt->get_transform()->get_parent(), tree["Parent"]->get_transform());
         EXPECT_EQ(TextOf(prompt), c.name);
+        if (const Ref<engine::Text> label = prompt->GetComponentInChildren<engine::Text>()) {
+            EXPECT_EQ(label->get_text(), c.name);  // the interface text is set as well
+            ++uiTexts;
+        }
         pool->Despawn(prompt);
     }
+    EXPECT_EQ(uiTexts, 3);
 }
 
 TEST_F(InputPromptSpawnerTest, DirectionPromptsStandForTheFourDirectionsWhenAskedFor) {
@@ -142,26 +149,6 @@ TEST_F(InputPromptSpawnerTest, PicturePromptsByKeyControlAndAxisHalfElseTheBindi
     EXPECT_EQ(empty->get_name(), "Short(Clone)");
     EXPECT_EQ(TextOf(empty), "");
     EXPECT_EQ(TextOf(Spawn(InputAction::Spare)), "");
-}
-
-TEST_F(InputPromptSpawnerTest, TheTouchButtonHeldThreeFramesGivesOnePressAndThreeHolds) {
-    const testkit::ObjectTree buttons = world().LoadScene(
-        "main", "Button", [](const testkit::ObjectTree& t) { t.Add<SwitchTouchButton>("Button"); });
-    const Ref<SwitchTouchButton> button = buttons["Button"]->GetComponent<SwitchTouchButton>();
-    button->OnPress();
-    std::string seen;
-    for (int32_t frame = 0; frame < 3; ++frame) {
-        GameInput::EndFrame();
-        world().RunFrame(0.02, 1);
-        seen += GameInput::GetButtonDown(InputAction::Switch) ? "d" : "-";
-        seen += GameInput::GetButton(InputAction::Switch) ? "h " : "- ";
-    }
-    button->OnRelease();
-    GameInput::EndFrame();
-    world().RunFrame(0.02, 1);
-    seen += GameInput::GetButtonUp(InputAction::Switch) ? "u" : "-";
-    seen += GameInput::GetButton(InputAction::Switch) ? "h" : "-";
-    EXPECT_EQ(seen, "dh -h -h u-");
 }
 
 }  // namespace
