@@ -77,6 +77,16 @@ bool SameFloats(std::initializer_list<float> a, std::initializer_list<float> b) 
 
 }  // namespace
 
+const FieldInfo& FieldPath::get_leafField() const noexcept {
+    const FieldInfo* field = nullptr;
+    for (const Step& step : steps_) {
+        if (step.kind == StepKind::Field) {
+            field = step.field;
+        }
+    }
+    return *field;
+}
+
 FieldPath FieldPath::Parse(const TypeInfo& type, std::string_view path) {
     FieldPath parsed;
     const FieldType* current = nullptr;

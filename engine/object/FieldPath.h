@@ -29,6 +29,9 @@ public:
 
     /// The type of the value the path ends at.
     const FieldType& get_leafType() const noexcept { return *leaf_; }
+    /// The last named field on the path (the list a trailing index reaches into, the vector a trailing
+    /// component belongs to).
+    const FieldInfo& get_leafField() const noexcept;
     /// The path's value inside `object` (an instance of the parsed type); raises `IndexOutOfRangeError`
     /// when a list is shorter than an index.
     FieldCursor Resolve(Object& object) const;

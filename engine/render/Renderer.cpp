@@ -13,6 +13,7 @@ namespace engine {
 void Renderer::Reflect(Reflector<Renderer>& v) {
     v.field("material", &Renderer::sharedMaterial_)
         .field("sortingLayerName", &Renderer::sortingLayerName_)
+        .role(FieldRole::SortingLayer)
         .field("sortingOrder", &Renderer::sortingOrder_);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/EngineModules.h"
+#include "game/core/SharedNames.h"
 #include "tests/support/ContentChecker.h"
 
 namespace {
@@ -36,6 +37,48 @@ TEST_F(ShippedContent, RequiredComponentsArePresent) {
 TEST_F(ShippedContent, PersistentCallsReachRegisteredMethods) {
     const std::vector<std::string> findings = checker.PersistentCalls();
     EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+}
+
+TEST_F(ShippedContent, NamedTagsLayersAndSortingLayersAreDeclared) {
+    const std::vector<std::string> findings = checker.DeclaredNames();
+    EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+}
+
+TEST_F(ShippedContent, TriggersStayOffTheProbedLayers) {
+    std::vector<std::string> probed;
+    for (const game::SharedName& name : game::SharedNames::GetAll()) {
+        if (name.probed) {
+            probed.emplace_back(name.text);
+        }
+    }
+    EXPECT_FALSE(probed.empty());
+    const std::vector<std::string> findings = checker.TriggersOnProbedLayers(probed);
+    EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+}
+
+TEST_F(ShippedContent, AnimationEventsReachRegisteredMethods) {
+    const std::vector<std::string> findings = checker.AnimationEvents();
+    EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+}
+
+TEST_F(ShippedContent, MiddlewarePathsAreInTheBanksWithTheirKind) {
+    const std::vector<std::string> findings = checker.MiddlewarePaths();
+    EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+}
+
+TEST_F(ShippedContent, SharedConstantsNameWhatTheContentDeclares) {
+    const std::vector<std::string> findings = checker.SharedConstants(game::SharedNames::GetAll());
+    EXPECT_TRUE(findings.empty()) << testkit::ContentChecker::Report(findings);
+    // A constant renamed in code alone no longer names anything.
+    std::vector<game::SharedName> renamed(game::SharedNames::GetAll().begin(),
+                                          game::SharedNames::GetAll().end());
+    for (game::SharedName& name : renamed) {
+        if (name.code == "CommonUtils::kGroundLayerName") {
+            name.text = "Grund";
+        }
+    }
+    EXPECT_EQ(checker.SharedConstants(renamed),
+              (std::vector<std::string>{"CommonUtils::kGroundLayerName 'Grund': no layer is named 'Grund'"}));
 }
 
 }  // namespace

@@ -5,15 +5,22 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 
 #include "engine/base/File.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Lifecycle.h"
+#include "engine/object/ProjectSettings.h"
 #include "engine/object/Transform.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/runtime/Player.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/ContentDocument.h"
@@ -22,6 +29,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/system/PersistentDataFolder.h"
 #include "game/data/CipherSettings.h"
+#include "platform/soundkit/RuntimeManager.h"
+#include "tests/support/ContentWalker.h"
 #include "tests/support/TempFolder.h"
 
 namespace testkit {
@@ -119,26 +128,17 @@ bool IsGameFolder(const std::string& relative) {
     return false;
 }
 
-std::string PathOf(const GameObject& object) {
-    std::string path = object.get_name();
-    for (Ref<engine::Transform> parent = object.get_transform()->get_parent(); parent;
-         parent = parent->get_parent()) {
-        path = parent->get_gameObject()->get_name() + "/" + path;
-    }
-    return path;
+using Json = engine::ContentDocument::Json;
+
+// "<file>:<line>:<column>: <pointer>: <what>".
+std::string Located(const engine::ContentDocument& document, const std::string& pointer,
+                    const std::string& what) {
+    return document.Locate(pointer) + pointer + ": " + what;
 }
 
-void WalkTree(const GameObject& object, const std::function<void(const GameObject&)>& visit) {
-    visit(object);
-    const Ref<engine::Transform> transform = object.get_transform();
-    for (int32_t i = 0; i < transform->get_childCount(); ++i) {
-        WalkTree(*transform->GetChild(i)->get_gameObject(), visit);
-    }
-}
-
-// The trees of every scene and prefab file that loads (those that do not are `FilesLoad`'s findings).
-void ForEachLoadedTree(const ContentChecker& checker, const std::string& root,
-                       const std::function<void(const std::string& file, const GameObject& root)>& visit) {
+// Calls `visit` with every scene and prefab file that parses, each in a fresh check world.
+void ForEachTreeFile(const ContentChecker& checker, const std::string& root,
+                     const std::function<void(const engine::ContentDocument&)>& visit) {
     for (const std::string& file : checker.ContentFiles()) {
         CheckWorld world(root);
         if (!world.get_projectError().empty()) {
@@ -147,59 +147,148 @@ void ForEachLoadedTree(const ContentChecker& checker, const std::string& root,
         try {
             const engine::ContentDocument document = engine::ContentDocument::Read(root + "/" + file, file);
             const std::string kind = document.PeekKind();
-            if (kind == "scene") {
-                const engine::Scene staging = engine::SceneList::CreateDormant(file);
-                for (const Ref<GameObject>& object : engine::ObjectTreeReader::ReadScene(document, staging)) {
-                    visit(file, *object);
-                }
-            } else if (kind == "prefab") {
-                visit(file, *engine::AssetDatabase::LoadOrThrow(file, "", GameObject::StaticType())
-                                 .Cast<GameObject>());
+            if (kind == "scene" || kind == "prefab") {
+                visit(document);
             }
         } catch (const std::exception&) {
         }
     }
 }
 
-// Calls `visit(event type, value, field path)` for every persistent-call list inside `value`.
-void ForEachEvent(
-    const engine::FieldType& type, const void* value, const std::string& path,
-    const std::function<void(const engine::FieldType&, const void*, const std::string&)>& visit) {
-    switch (type.kind) {
-        case engine::FieldKind::Event:
-            visit(type, value, path);
-            return;
-        case engine::FieldKind::Record:
-            for (const engine::FieldInfo& field : type.record().get_fields()) {
-                if (!field.get_runtimeOnly()) {
-                    ForEachEvent(field.get_type(), field.Address(value), path + "." + field.get_name(),
-                                 visit);
-                }
+// Every method named `name` from `type` up to the script base (the whole chain for other types).
+std::vector<const engine::MethodInfo*> MethodsNamed(const engine::TypeInfo& type, std::string_view name) {
+    std::vector<const engine::MethodInfo*> found;
+    for (const engine::TypeInfo* at = &type; at != nullptr && !at->get_isScriptBase(); at = at->get_base()) {
+        for (const engine::MethodInfo& method : at->get_methods()) {
+            if (method.get_name() == name) {
+                found.push_back(&method);
             }
-            return;
-        case engine::FieldKind::List: {
-            const engine::ListOps& ops = *type.listOps;
-            for (size_t i = 0; i < ops.size(value); ++i) {
-                ForEachEvent(ops.element(), ops.at(const_cast<void*>(value), i),
-                             path + "[" + std::to_string(i) + "]", visit);
-            }
-            return;
         }
-        default:
-            return;
     }
+    return found;
 }
 
-bool DeclaresMethod(const engine::TypeInfo& type, const std::string& name) {
-    for (const engine::TypeInfo* current = &type; current != nullptr && !current->get_isScriptBase();
-         current = current->get_base()) {
-        for (const engine::MethodInfo& method : current->get_methods()) {
+// Whether some registered type has a by-name method called `name`.
+bool AnyTypeHasMethod(std::string_view name) {
+    for (const engine::TypeInfo* type : engine::TypeRegistry::GetAll()) {
+        for (const engine::MethodInfo& method : type->get_methods()) {
             if (method.get_name() == name) {
                 return true;
             }
         }
     }
     return false;
+}
+
+// Whether `method` takes exactly the event's arguments (an object argument of the event's type or a
+// subclass of the parameter's).
+bool TakesArguments(const engine::MethodInfo& method, std::span<const engine::ParameterType> arguments) {
+    const std::vector<engine::ParameterType>& parameters = method.get_parameters();
+    if (parameters.size() != arguments.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].kind != arguments[i].kind) {
+            return false;
+        }
+        if (parameters[i].kind == engine::VariantKind::Object && parameters[i].objectType != nullptr &&
+            arguments[i].objectType != nullptr &&
+            !arguments[i].objectType().IsA(parameters[i].objectType())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string KindsText(std::span<const engine::ParameterType> arguments) {
+    std::string text;
+    for (const engine::ParameterType& argument : arguments) {
+        text += (text.empty() ? "" : ", ") + std::string(engine::VariantKindName(argument.kind));
+    }
+    return text;
+}
+
+bool IsAudioRole(engine::FieldRole role) {
+    return role == engine::FieldRole::AudioEvent || role == engine::FieldRole::AudioOneShot ||
+           role == engine::FieldRole::AudioLoop || role == engine::FieldRole::AudioSnapshot;
+}
+
+// Why `path` does not serve as `role`, or "" when it does; the project's banks are loaded.
+std::string AudioPathFault(engine::FieldRole role, const std::string& path) {
+    if (!soundkit::RuntimeManager::HasEvent(path)) {
+        return "no loaded bank has the event '" + path + "'";
+    }
+    const soundkit::EventDescription description = soundkit::RuntimeManager::GetEventDescription(path);
+    bool oneShot = false;
+    bool snapshot = false;
+    description.isOneshot(oneShot);
+    description.isSnapshot(snapshot);
+    const char* kind = snapshot ? "a snapshot" : (oneShot ? "a one-shot" : "a loop");
+    if (role == engine::FieldRole::AudioSnapshot && !snapshot) {
+        return "'" + path + "' is " + kind + ", not a snapshot";
+    }
+    if (role == engine::FieldRole::AudioOneShot && (snapshot || !oneShot)) {
+        return "'" + path + "' is " + kind + ", not a one-shot";
+    }
+    if (role == engine::FieldRole::AudioLoop && (snapshot || oneShot)) {
+        return "'" + path + "' is " + kind + ", not a loop";
+    }
+    if (role == engine::FieldRole::AudioEvent && snapshot) {
+        return "'" + path + "' is a snapshot, not an event";
+    }
+    return "";
+}
+
+// Why a declared-name text of `role` is not declared, or "" when it is (tags, layers, sorting layers).
+std::string DeclarationFault(engine::FieldRole role, const std::string& name) {
+    switch (role) {
+        case engine::FieldRole::Tag:
+            return engine::ProjectSettings::IsTagDeclared(name) ? ""
+                                                                : "the tag '" + name + "' is not declared";
+        case engine::FieldRole::Layer:
+            return engine::ProjectSettings::NameToLayer(name) >= 0 ? "" : "no layer is named '" + name + "'";
+        case engine::FieldRole::SortingLayer:
+            return engine::SortingLayer::IsDeclared(name)
+                       ? ""
+                       : "the sorting layer '" + name + "' is not declared";
+        default:
+            return "";
+    }
+}
+
+// The parameter and state names of every controller file of the folder.
+void ControllerNames(const ContentChecker& checker, const std::string& root,
+                     std::set<std::string>& parameters, std::set<std::string>& states) {
+    for (const std::string& file : checker.ContentFiles()) {
+        try {
+            const engine::ContentDocument document = engine::ContentDocument::Read(root + "/" + file, file);
+            if (document.PeekKind() != "controller") {
+                continue;
+            }
+            const Json& json = document.get_root();
+            if (json.contains("parameters") && json["parameters"].is_array()) {
+                for (const Json& parameter : json["parameters"]) {
+                    if (parameter.is_object() && parameter.contains("name") &&
+                        parameter["name"].is_string()) {
+                        parameters.insert(parameter["name"].get<std::string>());
+                    }
+                }
+            }
+            if (json.contains("layers") && json["layers"].is_array()) {
+                for (const Json& layer : json["layers"]) {
+                    if (!layer.is_object() || !layer.contains("states") || !layer["states"].is_array()) {
+                        continue;
+                    }
+                    for (const Json& state : layer["states"]) {
+                        if (state.is_object() && state.contains("name") && state["name"].is_string()) {
+                            states.insert(state["name"].get<std::string>());
+                        }
+                    }
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 }  // namespace
@@ -312,56 +401,365 @@ std::vector<std::string> ContentChecker::PrefabsRun() const {
 
 std::vector<std::string> ContentChecker::RequiredComponents() const {
     std::vector<std::string> findings;
-    ForEachLoadedTree(*this, root_, [&findings](const std::string& file, const GameObject& root) {
-        WalkTree(root, [&](const GameObject& object) {
-            for (int32_t i = 0; i < object.get_componentCount(); ++i) {
-                const engine::TypeInfo& type = object.GetComponentAtIndex(i)->GetType();
-                for (const engine::TypeInfo* required : type.GetRequiredComponents()) {
-                    if (!object.GetComponent(*required)) {
-                        findings.push_back(file + ": '" + PathOf(object) + "': " + type.get_name() +
-                                           " needs a " + required->get_name() + " beside it");
-                    }
+    ForEachTreeFile(*this, root_, [&findings](const engine::ContentDocument& document) {
+        ContentWalker walker;
+        walker.onComponent = [&](const ComponentSite& site) {
+            for (const engine::TypeInfo* required : site.type->GetRequiredComponents()) {
+                bool present = false;
+                for (const engine::TypeInfo* type : site.object->componentTypes) {
+                    present = present || type->IsA(*required);
+                }
+                if (!present) {
+                    findings.push_back(Located(
+                        document, site.pointer,
+                        site.type->get_name() + " needs a " + required->get_name() + " on its object"));
                 }
             }
-        });
+        };
+        walker.Walk(document);
+    });
+    return findings;
+}
+
+std::vector<std::string> ContentChecker::DeclaredNames() const {
+    std::vector<std::string> findings;
+    ForEachTreeFile(*this, root_, [&findings](const engine::ContentDocument& document) {
+        ContentWalker walker;
+        walker.onObject = [&](const ObjectSite& site) {
+            const Json& json = *site.json;
+            if (json.contains("tag") && json["tag"].is_string()) {
+                const std::string fault =
+                    DeclarationFault(engine::FieldRole::Tag, json["tag"].get<std::string>());
+                if (!fault.empty()) {
+                    findings.push_back(
+                        Located(document, engine::JsonPointerChild(site.pointer, "tag"), fault));
+                }
+            }
+            if (!site.layerName.empty()) {
+                const std::string fault = DeclarationFault(engine::FieldRole::Layer, site.layerName);
+                if (!fault.empty()) {
+                    findings.push_back(
+                        Located(document, engine::JsonPointerChild(site.pointer, "layer"), fault));
+                }
+            }
+        };
+        walker.onValue = [&](const ValueSite& site) {
+            if (!site.json->is_string()) {
+                return;
+            }
+            const engine::FieldRole role = site.type->kind == engine::FieldKind::LayerMask
+                                               ? engine::FieldRole::Layer
+                                               : site.field->get_role();
+            if (site.type->kind != engine::FieldKind::String &&
+                site.type->kind != engine::FieldKind::LayerMask) {
+                return;
+            }
+            const std::string fault = DeclarationFault(role, site.json->get<std::string>());
+            if (!fault.empty()) {
+                findings.push_back(Located(document, site.pointer, fault));
+            }
+        };
+        walker.Walk(document);
+    });
+    return findings;
+}
+
+std::vector<std::string> ContentChecker::TriggersOnProbedLayers(
+    const std::vector<std::string>& probedLayers) const {
+    std::vector<std::string> findings;
+    const auto probed = [&probedLayers](const std::string& layer) {
+        return std::find(probedLayers.begin(), probedLayers.end(), layer) != probedLayers.end();
+    };
+    ForEachTreeFile(*this, root_, [&](const engine::ContentDocument& document) {
+        ContentWalker walker;
+        walker.onObject = [&](const ObjectSite& site) {
+            if (site.prefab.empty() || site.layerName.empty() || !probed(site.layerName)) {
+                return;
+            }
+            try {
+                const Ref<GameObject> root =
+                    engine::AssetDatabase::LoadOrThrow(site.prefab, "", GameObject::StaticType())
+                        .Cast<GameObject>();
+                for (const Ref<engine::Collider2D>& collider : root->GetComponents<engine::Collider2D>()) {
+                    if (collider->get_isTrigger()) {
+                        findings.push_back(Located(document, engine::JsonPointerChild(site.pointer, "layer"),
+                                                   "moves the trigger " + collider->GetType().get_name() +
+                                                       " of its prefab onto '" + site.layerName +
+                                                       "', which the ground and solid probes see"));
+                    }
+                }
+            } catch (const std::exception&) {
+            }
+        };
+        walker.onComponent = [&](const ComponentSite& site) {
+            if (!site.type->IsA(engine::Collider2D::StaticType()) || !site.json->contains("fields")) {
+                return;
+            }
+            const Json& fields = (*site.json)["fields"];
+            if (!fields.is_object() || !fields.contains("isTrigger") || !fields["isTrigger"].is_boolean() ||
+                !fields["isTrigger"].get<bool>()) {
+                return;
+            }
+            std::string layer = site.object->layerName;
+            if (layer.empty() && site.object->prefab.empty()) {
+                layer = engine::ProjectSettings::GetLayerName(0);
+            }
+            if (probed(layer)) {
+                findings.push_back(Located(document, site.pointer,
+                                           "the trigger " + site.type->get_name() + " is on '" + layer +
+                                               "', which the ground and solid probes see"));
+            }
+        };
+        walker.Walk(document);
     });
     return findings;
 }
 
 std::vector<std::string> ContentChecker::PersistentCalls() const {
     std::vector<std::string> findings;
-    ForEachLoadedTree(*this, root_, [&findings](const std::string& file, const GameObject& root) {
-        WalkTree(root, [&](const GameObject& object) {
-            for (int32_t i = 1; i < object.get_componentCount(); ++i) {
-                const Ref<engine::Component> component = object.GetComponentAtIndex(i);
-                const std::string owner = "'" + PathOf(object) + "' " + component->GetType().get_name();
-                for (const engine::FieldInfo* field : component->GetType().GetAllFields()) {
-                    if (field->get_runtimeOnly()) {
-                        continue;
-                    }
-                    const void* value = field->Address(static_cast<const void*>(component.Get()));
-                    ForEachEvent(
-                        field->get_type(), value, field->get_name(),
-                        [&](const engine::FieldType& type, const void* event, const std::string& path) {
-                            for (size_t n = 0; n < type.eventOps->count(event); ++n) {
-                                engine::ObjectId target;
-                                std::string method;
-                                type.eventOps->get(event, n, target, method);
-                                const engine::Object* listener = engine::ObjectTable::Find(target);
-                                const std::string at =
-                                    file + ": " + owner + "." + path + "[" + std::to_string(n) + "]: ";
-                                if (listener == nullptr) {
-                                    findings.push_back(at + "the listener has no target");
-                                } else if (!DeclaresMethod(listener->GetType(), method)) {
-                                    findings.push_back(at + "'" + listener->GetType().get_name() +
-                                                       "' has no method '" + method + "'");
-                                }
-                            }
-                        });
+    ForEachTreeFile(*this, root_, [&findings](const engine::ContentDocument& document) {
+        struct Listener {
+            std::string pointer;
+            const Json* target;
+            std::string method;
+            std::span<const engine::ParameterType> arguments;
+        };
+        std::map<int64_t, const engine::TypeInfo*> ids;
+        std::vector<Listener> listeners;
+        ContentWalker walker;
+        walker.onObject = [&](const ObjectSite& site) {
+            if (site.json->contains("id") && (*site.json)["id"].is_number_integer()) {
+                ids[(*site.json)["id"].get<int64_t>()] = &GameObject::StaticType();
+            }
+        };
+        walker.onComponent = [&](const ComponentSite& site) {
+            if (site.json->contains("id") && (*site.json)["id"].is_number_integer()) {
+                ids[(*site.json)["id"].get<int64_t>()] = site.type;
+            }
+        };
+        walker.onValue = [&](const ValueSite& site) {
+            if (site.field->get_role() == engine::FieldRole::Message && site.json->is_string()) {
+                const std::string name = site.json->get<std::string>();
+                if (!name.empty() && !AnyTypeHasMethod(name)) {
+                    findings.push_back(
+                        Located(document, site.pointer, "no registered type has a method '" + name + "'"));
                 }
             }
-        });
+            if (site.type->kind != engine::FieldKind::Event || !site.json->is_array()) {
+                return;
+            }
+            for (size_t i = 0; i < site.json->size(); ++i) {
+                const Json& entry = (*site.json)[i];
+                if (!entry.is_object() || !entry.contains("target") || !entry.contains("method") ||
+                    !entry["method"].is_string()) {
+                    continue;
+                }
+                listeners.push_back({engine::JsonPointerChild(site.pointer, i), &entry["target"],
+                                     entry["method"].get<std::string>(), site.type->eventOps->arguments()});
+            }
+        };
+        walker.Walk(document);
+        for (const Listener& listener : listeners) {
+            const Json& target = *listener.target;
+            const engine::TypeInfo* type = nullptr;
+            if (target.is_object() && target.contains("ref") && target["ref"].is_number_integer()) {
+                const auto found = ids.find(target["ref"].get<int64_t>());
+                type = found == ids.end()
+                           ? nullptr
+                           : (target.contains("path") ? &GameObject::StaticType() : found->second);
+            } else if (target.is_object() && target.contains("asset") && target["asset"].is_string()) {
+                try {
+                    const std::string name = target.contains("name") && target["name"].is_string()
+                                                 ? target["name"].get<std::string>()
+                                                 : std::string();
+                    type = &engine::AssetDatabase::LoadOrThrow(target["asset"].get<std::string>(), name,
+                                                               engine::Object::StaticType())
+                                ->GetType();
+                } catch (const std::exception&) {
+                }
+            }
+            if (type == nullptr) {
+                findings.push_back(Located(document, listener.pointer, "the listener has no target"));
+                continue;
+            }
+            bool takes = false;
+            const std::vector<const engine::MethodInfo*> methods = MethodsNamed(*type, listener.method);
+            for (const engine::MethodInfo* method : methods) {
+                takes = takes || TakesArguments(*method, listener.arguments);
+            }
+            if (!takes) {
+                findings.push_back(
+                    Located(document, listener.pointer,
+                            "'" + type->get_name() + "' has no method '" + listener.method + "(" +
+                                KindsText(listener.arguments) + ")'" +
+                                (methods.empty() ? "" : " (it has one taking other arguments)")));
+            }
+        }
     });
+    return findings;
+}
+
+std::vector<std::string> ContentChecker::AnimationEvents() const {
+    std::vector<std::string> findings;
+    std::vector<const engine::TypeInfo*> scripts;
+    for (const engine::TypeInfo* type : engine::TypeRegistry::GetAll()) {
+        if (type->get_isScript()) {
+            scripts.push_back(type);
+        }
+    }
+    for (const std::string& file : ContentFiles()) {
+        try {
+            const engine::ContentDocument document = engine::ContentDocument::Read(root_ + "/" + file, file);
+            if (document.PeekKind() != "clips" || !document.get_root().contains("clips") ||
+                !document.get_root()["clips"].is_array()) {
+                continue;
+            }
+            const Json& clips = document.get_root()["clips"];
+            for (size_t c = 0; c < clips.size(); ++c) {
+                if (!clips[c].is_object() || !clips[c].contains("events") || !clips[c]["events"].is_array()) {
+                    continue;
+                }
+                const std::string eventsAt =
+                    engine::JsonPointerChild(engine::JsonPointerChild("/clips", c), "events");
+                const Json& events = clips[c]["events"];
+                for (size_t e = 0; e < events.size(); ++e) {
+                    const Json& event = events[e];
+                    if (!event.is_object() || !event.contains("function") || !event["function"].is_string()) {
+                        continue;
+                    }
+                    const std::string function = event["function"].get<std::string>();
+                    engine::VariantKind given = engine::VariantKind::None;
+                    if (event.contains("string")) {
+                        given = engine::VariantKind::String;
+                    } else if (event.contains("float")) {
+                        given = engine::VariantKind::Float;
+                    } else if (event.contains("int")) {
+                        given = engine::VariantKind::Int32;
+                    }
+                    // The receiver takes the given argument, or nothing.
+                    bool named = false;
+                    bool takes = false;
+                    for (const engine::TypeInfo* type : scripts) {
+                        for (const engine::MethodInfo& method : type->get_methods()) {
+                            if (method.get_name() != function) {
+                                continue;
+                            }
+                            named = true;
+                            const std::vector<engine::ParameterType>& parameters = method.get_parameters();
+                            takes = takes || parameters.empty() ||
+                                    (parameters.size() == 1 && given != engine::VariantKind::None &&
+                                     parameters[0].kind == given);
+                        }
+                    }
+                    const std::string at =
+                        engine::JsonPointerChild(engine::JsonPointerChild(eventsAt, e), "function");
+                    if (!named) {
+                        findings.push_back(
+                            Located(document, at, "no script type has a method '" + function + "'"));
+                    } else if (!takes) {
+                        findings.push_back(
+                            Located(document, at,
+                                    "no method '" + function + "' takes " +
+                                        (given == engine::VariantKind::None
+                                             ? std::string("no argument")
+                                             : "a " + std::string(engine::VariantKindName(given)))));
+                    }
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return findings;
+}
+
+std::vector<std::string> ContentChecker::MiddlewarePaths() const {
+    std::vector<std::string> findings;
+    std::string bankFault;
+    ForEachTreeFile(*this, root_, [&](const engine::ContentDocument& document) {
+        try {
+            soundkit::RuntimeManager::LoadBanks(engine::ProjectFile::get_current().banks);
+        } catch (const std::exception& error) {
+            bankFault = error.what();
+            return;
+        }
+        ContentWalker walker;
+        walker.onValue = [&](const ValueSite& site) {
+            if (!IsAudioRole(site.field->get_role()) || !site.json->is_string() ||
+                site.json->get_ref<const std::string&>().empty()) {
+                return;
+            }
+            const std::string fault = AudioPathFault(site.field->get_role(), site.json->get<std::string>());
+            if (!fault.empty()) {
+                findings.push_back(Located(document, site.pointer, fault));
+            }
+        };
+        walker.Walk(document);
+    });
+    if (!bankFault.empty()) {
+        findings.push_back(std::string(engine::ProjectFile::kFileName) + ": /banks: " + bankFault);
+    }
+    return findings;
+}
+
+std::vector<std::string> ContentChecker::SharedConstants(std::span<const game::SharedName> names) const {
+    std::vector<std::string> findings;
+    CheckWorld world(root_);
+    if (!world.get_projectError().empty()) {
+        return {engine::ProjectFile::kFileName + std::string(": ") + world.get_projectError()};
+    }
+    std::set<std::string> parameters;
+    std::set<std::string> states;
+    ControllerNames(*this, root_, parameters, states);
+    std::string bankFault;
+    try {
+        soundkit::RuntimeManager::LoadBanks(engine::ProjectFile::get_current().banks);
+    } catch (const std::exception& error) {
+        bankFault = error.what();
+    }
+    const std::vector<std::string>& scenes = engine::ProjectFile::get_current().scenes;
+    for (const game::SharedName& name : names) {
+        const std::string text(name.text);
+        std::string fault;
+        switch (name.kind) {
+            case engine::FieldRole::Tag:
+            case engine::FieldRole::Layer:
+            case engine::FieldRole::SortingLayer:
+                fault = DeclarationFault(name.kind, text);
+                break;
+            case engine::FieldRole::Scene:
+                if (std::find(scenes.begin(), scenes.end(), text) == scenes.end()) {
+                    fault = "the project lists no scene '" + text + "'";
+                }
+                break;
+            case engine::FieldRole::Message:
+                if (!AnyTypeHasMethod(text)) {
+                    fault = "no registered type has a method '" + text + "'";
+                }
+                break;
+            case engine::FieldRole::AnimatorParameter:
+                if (parameters.count(text) == 0) {
+                    fault = "no controller declares the parameter '" + text + "'";
+                }
+                break;
+            case engine::FieldRole::AnimatorState:
+                if (states.count(text) == 0) {
+                    fault = "no controller has the state '" + text + "'";
+                }
+                break;
+            case engine::FieldRole::AudioEvent:
+            case engine::FieldRole::AudioOneShot:
+            case engine::FieldRole::AudioLoop:
+            case engine::FieldRole::AudioSnapshot:
+                fault = bankFault.empty() ? AudioPathFault(name.kind, text)
+                                          : "the banks do not load: " + bankFault;
+                break;
+            case engine::FieldRole::None:
+                break;
+        }
+        if (!fault.empty()) {
+            findings.push_back(std::string(name.code) + " '" + text + "': " + fault);
+        }
+    }
     return findings;
 }
 

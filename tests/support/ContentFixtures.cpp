@@ -64,6 +64,29 @@ void FixtureProbe::Reflect(engine::Reflector<FixtureProbe>& v) {
         .method("OnChanged", &FixtureProbe::OnChanged);
 }
 
+void FixtureNamed::Reflect(engine::Reflector<FixtureNamed>& v) {
+    using engine::FieldRole;
+    v.field("tagName", &FixtureNamed::tagName)
+        .role(FieldRole::Tag)
+        .field("layerName", &FixtureNamed::layerName)
+        .role(FieldRole::Layer)
+        .field("sortingLayer", &FixtureNamed::sortingLayer)
+        .role(FieldRole::SortingLayer)
+        .field("message", &FixtureNamed::message)
+        .role(FieldRole::Message)
+        .field("oneShot", &FixtureNamed::oneShot)
+        .role(FieldRole::AudioOneShot)
+        .field("loop", &FixtureNamed::loop)
+        .role(FieldRole::AudioLoop)
+        .field("snapshot", &FixtureNamed::snapshot)
+        .role(FieldRole::AudioSnapshot)
+        .field("sounds", &FixtureNamed::sounds)
+        .role(FieldRole::AudioEvent)
+        .field("said", &FixtureNamed::said)
+        .method("OnText", &FixtureNamed::OnText)
+        .method("OnNothing", &FixtureNamed::OnNothing);
+}
+
 void FixtureFaulty::FailIn(const char* callback) {
     if (failIn == callback) {
         throw engine::InvalidOperationError(std::string("FixtureFaulty fails in ") + callback);
@@ -79,6 +102,7 @@ void RegisterContentFixtures() {
     engine::TypeRegistry::Register<FixtureAbstract>();
     engine::TypeRegistry::Register<FixtureNeedsNote>();
     engine::TypeRegistry::Register<FixtureFaulty>();
+    engine::TypeRegistry::Register<FixtureNamed>();
     engine::TypeRegistry::Register<FixtureSheet>();
     engine::TypeRegistry::Register<FixtureSprite>();
     engine::AssetDatabase::RegisterLoader("testsheet", &LoadFixtureSheet);

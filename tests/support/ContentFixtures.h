@@ -141,6 +141,27 @@ private:
     void FailIn(const char* callback);
 };
 
+/// Text fields that name things (tags, layers, messages, middleware paths ...) and by-name methods, for
+/// the checker's rules.
+class FixtureNamed : public engine::MonoBehaviour {
+    ENGINE_TYPE(FixtureNamed, engine::MonoBehaviour, "Test.FixtureNamed")
+
+public:
+    std::string tagName;
+    std::string layerName;
+    std::string sortingLayer;
+    std::string message;
+    std::string oneShot;
+    std::string loop;
+    std::string snapshot;
+    std::vector<std::string> sounds;
+    engine::PersistentEvent<std::string> said;
+
+    static void Reflect(engine::Reflector<FixtureNamed>& v);
+    void OnText(std::string value) { message = std::move(value); }
+    void OnNothing() {}
+};
+
 /// Registers the fixture types and the "testsheet" loader, and the scene module's own loaders.
 void RegisterContentFixtures();
 
