@@ -18,6 +18,8 @@
 
 namespace game {
 
+class Character;
+
 /// The outcome of one play of a level, as the slot keeps it and the results screen shows it.
 struct LevelResult {
     std::string levelName;
@@ -290,9 +292,12 @@ public:
     void set_Level(int32_t value);
     /// Adds experience (at most `maxExperience`) and levels up when a higher level is reached.
     void AddExperience(int32_t amount);
-    /// Shakes the main camera, shows the level-up effect and stores the level (at most `maxLevel`).
-    /// Needs the main camera's shake and the effect spawner.
+    /// Shakes the main camera, holds the animated world for 2 s, shows the level-up effect, stores the level
+    /// (at most `maxLevel`) and sizes every player's health bar. Needs the main camera's shake, the game
+    /// root, the effect spawner and, with players, the HUD and their vitals.
     void LevelUp(int32_t newLevel);
+    /// The HUD's health bar of `playerIndex` sized from the maximum health of the character's vitals.
+    static void RefreshPlayerHealthBar(int32_t playerIndex, const engine::Ref<Character>& character);
     /// Reads every preference; each one that does not parse takes its default, which is written back
     /// with one warning, and the others still load. Full screen means resolution index -1.
     void LoadPreferences();

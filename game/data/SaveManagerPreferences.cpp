@@ -12,11 +12,18 @@
 #include "engine/render/Camera.h"
 #include "engine/system/PlayerPrefs.h"
 #include "engine/system/Screen.h"
+#include "game/characters/Character.h"
+#include "game/characters/Vitals.h"
+#include "game/core/GameRoot.h"
+#include "game/core/ObjectUtil.h"
+#include "game/core/SlowMotionController.h"
 #include "game/data/SecurePrefs.h"
 #include "game/objects/CameraShake.h"
 #include "game/objects/FmodSoundPlayer.h"
 #include "game/objects/SoundPlayer.h"
 #include "game/objects/UiEffectSpawner.h"
+#include "game/ui/HudPanel.h"
+#include "game/ui/PanelManager.h"
 
 namespace game {
 
@@ -185,8 +192,17 @@ void SaveManager::AddExperience(int32_t amount) {
 
 void SaveManager::LevelUp(int32_t newLevel) {
     engine::Camera::get_main()->GetComponentInChildren<CameraShake>()->Shake(0.2f, 0.1f);
+    ObjectUtil::GetSlowMotionFor(get_gameObject())->Push(2.0f, 0.0f);
     UiEffectSpawner::Instance->ShowNamedOnOverlay(kLevelUpEffect);
     set_Level(std::min(newLevel, maxLevel));
+    GameRoot::Instance->ForEachPlayer(&SaveManager::RefreshPlayerHealthBar);
+}
+
+void SaveManager::RefreshPlayerHealthBar(int32_t playerIndex, const engine::Ref<Character>& character) {
+    engine::CheckNotNull(PanelManager::Instance, "PanelManager.Instance");
+    const engine::Ref<HudPanel> hud = PanelManager::Instance->hudPanel;
+    engine::CheckNotNull(hud, "PanelManager.hudPanel");
+    hud->SetHealthFill(playerIndex, character->GetComponentInChildren<Vitals>()->MaxHealth);
 }
 
 }  // namespace game

@@ -30,6 +30,10 @@ void HudPanel::UpdateHealth(int32_t playerIndex, float current, float max) {
     shown.maxHealth = max;
 }
 
+void HudPanel::SetHealthFill(int32_t playerIndex, float maxHealth) {
+    values[playerIndex].healthFill = maxHealth;
+}
+
 void HudPanel::UpdateResource(int32_t playerIndex, float current, float max) {
     HudPlayerValues& shown = values[playerIndex];
     shown.energy = current;

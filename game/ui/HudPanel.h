@@ -16,6 +16,8 @@ struct HudPlayerValues {
     float maxHealth = 0.0f;
     float energy = 0.0f;
     float maxEnergy = 0.0f;
+    /// The maximum health the health bar's length is set from.
+    float healthFill = 0.0f;
 };
 
 /// Reached through `PanelManager::hudPanel`.
@@ -29,6 +31,8 @@ public:
     void RemovePlayerWidgets();
     /// The health bar and value of player `playerIndex`.
     void UpdateHealth(int32_t playerIndex, float current, float max);
+    /// Sets the length of player `playerIndex`'s health bar from `maxHealth`.
+    void SetHealthFill(int32_t playerIndex, float maxHealth);
     /// The energy bar and value of player `playerIndex`.
     void UpdateResource(int32_t playerIndex, float current, float max);
     /// Drops the enemy health bar when it tracks `character` (released to the pool).

@@ -8,6 +8,9 @@
 
 #include "engine/scene/AssetDatabase.h"
 #include "engine/system/SystemLanguage.h"
+#include "game/characters/Character.h"
+#include "game/characters/Vitals.h"
+#include "game/core/SlowMotionController.h"
 #include "game/data/SecurePrefs.h"
 #include "platform/soundkit/RuntimeManager.h"
 #include "tests/game/data/SaveTestKit.h"
@@ -82,6 +85,14 @@ TEST_F(SavePreferencesTest, AStoredResolutionIsAppliedAtStartAndOneOutsideTheLis
 
 TEST_F(SavePreferencesTest, ExperienceLevelsUpWithItsEffectsOncePerLevel) {
     RunFrame();
+    // A registered player (no frame runs after this, so it needs no animator).
+    const engine::Ref<engine::GameObject> hero = engine::GameObject::Create("Hero");
+    const engine::Ref<Character> character = hero->AddComponent<Character>();
+    const engine::Ref<engine::GameObject> hurtbox = engine::GameObject::Create("Hurtbox");
+    hurtbox->get_transform()->SetParent(hero->get_transform());
+    hurtbox->AddComponent<Vitals>()->MaxHealth = 150.0f;
+    scene.root->AddPlayerAt(character, 2);
+    const engine::Ref<SlowMotionController> slowMotion = scene.root->slowMotion;
     EXPECT_EQ(save->levelThresholds, (std::vector<int32_t>{100, 300}));
     EXPECT_EQ(save->maxExperience, 300);
     EXPECT_EQ(save->maxLevel, 3);
@@ -93,6 +104,10 @@ TEST_F(SavePreferencesTest, ExperienceLevelsUpWithItsEffectsOncePerLevel) {
     EXPECT_EQ(shake->shakeTicks, 10);  // 0.2 s at 50 ticks a second
     EXPECT_EQ(shake->shakeMagnitude, 0.1f);
     EXPECT_EQ(LevelUpEffectsShown(), 1);
+    ASSERT_EQ(slowMotion->get_Entries().size(), 1u);
+    EXPECT_EQ(slowMotion->get_Entries()[0].duration, 2.0f);
+    EXPECT_EQ(slowMotion->get_CurrentFactor(), 0.0f);
+    EXPECT_EQ(hud->GetValues(2).healthFill, 150.0f);
 
     shake->StopAndClear();
     save->AddExperience(850);
@@ -101,11 +116,14 @@ TEST_F(SavePreferencesTest, ExperienceLevelsUpWithItsEffectsOncePerLevel) {
     EXPECT_TRUE(shake->shaking);
     EXPECT_EQ(LevelUpEffectsShown(), 2);
 
+    EXPECT_EQ(slowMotion->get_Entries().size(), 2u);
+
     shake->StopAndClear();
     save->AddExperience(10);
     EXPECT_EQ(save->get_Experience(), 300);
     EXPECT_FALSE(shake->shaking);
     EXPECT_EQ(LevelUpEffectsShown(), 2);
+    EXPECT_EQ(slowMotion->get_Entries().size(), 2u);
     EXPECT_EQ(Stored("experience"), "300");
     EXPECT_EQ(Stored("level"), "3");
 

@@ -33,7 +33,9 @@
 #include "game/objects/SoundPlayer.h"
 #include "game/objects/UiEffectSpawner.h"
 #include "game/online/SocialService.h"
+#include "game/ui/HudPanel.h"
 #include "game/ui/Localization.h"
+#include "game/ui/PanelManager.h"
 #include "tests/support/CoreScene.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
@@ -98,6 +100,8 @@ protected:
                 fmod = t.Add<FmodSoundPlayer>("Sound");
                 effects = t.Add<UiEffectSpawner>("Managers");
                 effects->effects = {{std::string(SaveManager::kLevelUpEffect), levelUpFx}};
+                hud = t.Add<HudPanel>("Managers");
+                t.Add<PanelManager>("Managers")->hudPanel = hud;
                 save = AddSaveManager(t["Managers"]);
             });
         social = SocialService::Create<CloudSocialService>();
@@ -149,6 +153,7 @@ protected:
     engine::Ref<SoundPlayer> sound;
     engine::Ref<FmodSoundPlayer> fmod;
     engine::Ref<UiEffectSpawner> effects;
+    engine::Ref<HudPanel> hud;
     std::unique_ptr<CloudSocialService> social;
     std::map<std::string, int32_t> writes;
     bool failWrites = false;
