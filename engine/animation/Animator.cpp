@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimationPhase.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/base/Exception.h"
@@ -62,6 +63,7 @@ void Animator::Build() const {
     builtFor_ = controller_ ? controller_.get_id() : ObjectId{};
     graph_ = controller_ ? controller_->GetGraph() : Ref<AnimatorController>();
     bindings_.clear();
+    slotIds_.clear();
     behaviours_.clear();
     if (const AnimatorController* graph = graph_.Get()) {
         static const FieldCloner::RemapTable kNoRemap;
@@ -125,6 +127,14 @@ void Animator::OnDestroy() {
     DestroyBehaviours();
 }
 
+void Animator::OnEnable() {
+    AnimationPhase::Enlist(*this);
+}
+
+void Animator::OnDisable() {
+    AnimationPhase::Withdraw(*this);
+}
+
 void Animator::OnLeftActiveHierarchy() {
     if (built_) {
         ResetRuntime();
@@ -134,6 +144,7 @@ void Animator::OnLeftActiveHierarchy() {
 void Animator::Rebind() {
     EnsureBuilt();
     bindings_.clear();
+    slotIds_.clear();
     ResetRuntime();
 }
 

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/AnimatorControllerParameter.h"
 #include "engine/animation/AnimatorStateInfo.h"
 #include "engine/animation/StateMachineBehaviour.h"
+#include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/FieldBinder.h"
 
@@ -21,6 +23,7 @@ namespace engine {
 class AnimationClip;
 class AnimatorController;
 class RuntimeAnimatorController;
+class Transform;
 struct AnimatorStateTransition;
 
 /// `Update(dt)` runs, per layer in order: a pending `Play`; the state (and a blend's next state)
@@ -126,6 +129,9 @@ public:
     void Rebind();
 
     void OnDestroy() override;
+    /// Joins and leaves the animation phase's list.
+    void OnEnable() override;
+    void OnDisable() override;
 
 protected:
     /// Deactivation resets states, times and parameters (behaviour fields stay).
@@ -177,6 +183,26 @@ private:
         int32_t axis = 0;
         std::string property;
         std::optional<FieldBinding> field;
+        /// The property's slot among all this animator's bindings: one per (target, property).
+        int32_t slot = -1;
+    };
+    /// One property an update writes, and the value the layers so far give it.
+    struct SampleSlot {
+        const Binding* binding = nullptr;
+        bool has = false;
+        float number = 0.0f;
+        Ref<Object> object;
+        uint32_t seen = 0;  // the update that met it last
+    };
+    /// What one layer gives a property: from the current state and from the state a blend leads into.
+    struct LayerValue {
+        bool hasCurrent = false;
+        bool hasNext = false;
+        float current = 0.0f;
+        float next = 0.0f;
+        Ref<Object> currentObject;
+        Ref<Object> nextObject;
+        uint32_t seen = 0;  // the layer pass that met it last
     };
 
     static void Reflect(Reflector<Animator>& v);
@@ -236,8 +262,20 @@ private:
     mutable std::vector<ParameterValue> values_;
     mutable std::vector<std::vector<std::vector<Ref<StateMachineBehaviour>>>> behaviours_;
     mutable std::map<ObjectId, std::vector<Binding>> bindings_;
+    mutable std::map<std::pair<ObjectId, std::string>, int32_t> slotIds_;
+    // Sampling's working space, kept between updates so an update allocates nothing: by slot, the
+    // update's slots in the order it met them, one layer's slots, and the Euler angles to write.
+    std::vector<SampleSlot> sampleSlots_;
+    std::vector<LayerValue> layerValues_;
+    std::vector<int32_t> sampleOrder_;
+    std::vector<int32_t> layerSlots_;
+    std::vector<std::pair<Ref<Transform>, Vector3>> rotations_;
+    uint32_t sampleStamp_ = 0;
+    uint32_t layerStamp_ = 0;
     mutable uint32_t generation_ = 0;  // bumped by every rebuild and reset
     bool updating_ = false;
+    int32_t phaseSlot_ = -1;  // the animation phase's list of live animators
+    friend class AnimationPhase;
     uint32_t updateGeneration_ = 0;  // the generation the running update started in
 };
 

@@ -161,6 +161,10 @@ const std::vector<Animator::Binding>& Animator::BindingsOf(const AnimationClip& 
     for (const AnimationClipFrames& track : clip.get_frames()) {
         bound.push_back(Bind(track.target, true));
     }
+    for (Binding& binding : bound) {
+        const auto key = std::make_pair(binding.target.get_id(), binding.property);
+        binding.slot = slotIds_.try_emplace(key, static_cast<int32_t>(slotIds_.size())).first->second;
+    }
     return bindings_.emplace(clip.GetObjectId(), std::move(bound)).first->second;
 }
 
@@ -170,36 +174,15 @@ bool Animator::Sample() {
     if (graph == nullptr) {
         return true;
     }
-    // One property to write: where it goes, and the value the layers so far give it.
-    struct Slot {
-        Binding binding;
-        bool has = false;
-        float number = 0.0f;
-        Ref<Object> object;
-    };
-    // What one layer gives a property: from the current state and from the state a blend leads into.
-    struct LayerValue {
-        bool hasCurrent = false;
-        bool hasNext = false;
-        float current = 0.0f;
-        float next = 0.0f;
-        Ref<Object> currentObject;
-        Ref<Object> nextObject;
-    };
-    std::vector<Slot> slots;
-    std::map<std::pair<ObjectId, std::string>, size_t> slotOf;
-    const auto slotFor = [&](const Binding& binding) {
-        const auto key = std::make_pair(binding.target.get_id(), binding.property);
-        const auto found = slotOf.find(key);
-        if (found != slotOf.end()) {
-            return found->second;
+    // Slots are met in this update's order (layer by layer, the current state's clip before the next
+    // one's, tracks in clip order), which is the order properties are written in.
+    if (++sampleStamp_ == 0) {
+        for (SampleSlot& slot : sampleSlots_) {
+            slot.seen = 0;
         }
-        Slot slot;
-        slot.binding = binding;
-        slots.push_back(std::move(slot));
-        slotOf.emplace(key, slots.size() - 1);
-        return slots.size() - 1;
-    };
+        sampleStamp_ = 1;
+    }
+    sampleOrder_.clear();
     const auto blendable = [](Kind kind) {
         return kind == Kind::Position || kind == Kind::Euler || kind == Kind::Scale || kind == Kind::Float;
     };
@@ -214,7 +197,13 @@ bool Animator::Sample() {
                             : runtime.blendDuration > 0.0f
                                 ? Mathf::Clamp01(runtime.blendElapsed / runtime.blendDuration)
                                 : 1.0f;
-        std::map<size_t, LayerValue> values;
+        if (++layerStamp_ == 0) {
+            for (LayerValue& value : layerValues_) {
+                value.seen = 0;
+            }
+            layerStamp_ = 1;
+        }
+        layerSlots_.clear();
         const auto gather = [&](int32_t state, StateTime time, bool isNext) {
             const Ref<AnimationClip> handle = ClipOf(static_cast<int32_t>(layer), state);
             const AnimationClip* clip = handle.Get();
@@ -224,6 +213,10 @@ bool Animator::Sample() {
             const float at =
                 SampleTime(*clip, clip->get_isLooping() ? time.local : time.Seconds(clip->get_length()));
             const std::vector<Binding>& bound = BindingsOf(*clip);
+            if (sampleSlots_.size() < slotIds_.size()) {
+                sampleSlots_.resize(slotIds_.size());
+                layerValues_.resize(slotIds_.size());
+            }
             const std::vector<AnimationClipCurve>& curves = clip->get_curves();
             const std::vector<AnimationClipFrames>& frames = clip->get_frames();
             for (size_t i = 0; i < bound.size(); ++i) {
@@ -231,7 +224,18 @@ bool Animator::Sample() {
                 if (binding.kind == Kind::None || !binding.target) {
                     continue;
                 }
-                LayerValue& value = values[slotFor(binding)];
+                const auto at_slot = static_cast<size_t>(binding.slot);
+                SampleSlot& slot = sampleSlots_[at_slot];
+                if (slot.seen != sampleStamp_) {
+                    slot = SampleSlot{&binding, false, 0.0f, Ref<Object>(), sampleStamp_};
+                    sampleOrder_.push_back(binding.slot);
+                }
+                LayerValue& value = layerValues_[at_slot];
+                if (value.seen != layerStamp_) {
+                    value = LayerValue();
+                    value.seen = layerStamp_;
+                    layerSlots_.push_back(binding.slot);
+                }
                 if (i < curves.size()) {
                     (isNext ? value.next : value.current) = Evaluate(curves[i], at);
                 } else {
@@ -245,9 +249,10 @@ bool Animator::Sample() {
         if (runtime.next >= 0) {
             gather(runtime.next, runtime.nextTime, true);
         }
-        for (const auto& [index, value] : values) {
-            Slot& slot = slots[index];
-            const bool smooth = blendable(slot.binding.kind);
+        for (const int32_t index : layerSlots_) {
+            const LayerValue& value = layerValues_[static_cast<size_t>(index)];
+            SampleSlot& slot = sampleSlots_[static_cast<size_t>(index)];
+            const bool smooth = blendable(slot.binding->kind);
             float number = value.hasNext ? value.next : value.current;
             if (smooth && value.hasCurrent && value.hasNext) {
                 number = value.current + (value.next - value.current) * blend;
@@ -269,12 +274,13 @@ bool Animator::Sample() {
     }
 
     // Euler angles are written whole per transform, once every axis of it is known.
-    std::vector<std::pair<Ref<Transform>, Vector3>> rotations;
-    for (Slot& slot : slots) {
+    rotations_.clear();
+    for (size_t i = 0; i < sampleOrder_.size(); ++i) {
+        const SampleSlot& slot = sampleSlots_[static_cast<size_t>(sampleOrder_[i])];
         if (!slot.has) {
             continue;
         }
-        Binding& binding = slot.binding;
+        const Binding& binding = *slot.binding;
         Object* target = binding.target.Get();
         if (target == nullptr) {
             continue;
@@ -297,11 +303,11 @@ bool Animator::Sample() {
                 }
                 case Kind::Euler: {
                     const Ref<Transform> transform(static_cast<Transform*>(target));
-                    auto found = std::find_if(rotations.begin(), rotations.end(),
+                    auto found = std::find_if(rotations_.begin(), rotations_.end(),
                                               [&](const auto& entry) { return entry.first == transform; });
-                    if (found == rotations.end()) {
-                        rotations.emplace_back(transform, transform->get_localEulerAngles());
-                        found = rotations.end() - 1;
+                    if (found == rotations_.end()) {
+                        rotations_.emplace_back(transform, transform->get_localEulerAngles());
+                        found = rotations_.end() - 1;
                     }
                     Axis(found->second, binding.axis) = slot.number;
                     break;
@@ -331,11 +337,13 @@ bool Animator::Sample() {
             // A value the property cannot take (an object of another type, a list index gone) is skipped
             // like an unresolved binding.
         }
+        // Switching an object or a component runs callbacks, which may rebuild this animator (and its
+        // bindings): then nothing more is read.
         if ((binding.kind == Kind::Active || binding.kind == Kind::Enabled) && !Alive()) {
             return false;
         }
     }
-    for (const auto& [transform, euler] : rotations) {
+    for (const auto& [transform, euler] : rotations_) {
         if (transform) {
             transform->set_localRotation(Quaternion::Euler(euler));
         }

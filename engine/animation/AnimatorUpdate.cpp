@@ -286,15 +286,16 @@ bool Animator::CallBehaviours(int32_t layer, int32_t state, StateTime time, Stat
     if (state < 0) {
         return true;
     }
-    const std::vector<Ref<StateMachineBehaviour>> list =
+    // Only a rebuild changes the list, and after one `Alive` stops the walk: it is read in place.
+    const std::vector<Ref<StateMachineBehaviour>>& list =
         behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
     if (list.empty()) {
         return true;
     }
     const AnimatorStateInfo info = StateInfo(layer, state, time);
     const Ref<Animator> self(this);
-    for (const Ref<StateMachineBehaviour>& handle : list) {
-        StateMachineBehaviour* behaviour = handle.Get();
+    for (size_t i = 0; i < list.size(); ++i) {
+        StateMachineBehaviour* behaviour = list[i].Get();
         if (behaviour == nullptr) {
             continue;
         }
@@ -326,25 +327,21 @@ bool Animator::CallBehaviours(int32_t layer, int32_t state, StateTime time, Stat
     return true;
 }
 
-bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTime to, bool fromStart) {
-    const Ref<AnimationClip> clip = ClipOf(layer, state);
-    if (!clip || clip->get_events().empty() || (to == from && !fromStart)) {
-        return true;
-    }
-    // A callback may change the clip's events; this step fires the ones it started with.
-    const std::vector<AnimationEvent> events = clip->get_events();
-    const float length = clip->get_length();
-    const Ref<GameObject> target = get_gameObject();
-    const auto fire = [&](const AnimationEvent& event) {
-        SendAnimationEvent(target, event);
-        return Alive();
-    };
+namespace {
+
+/// Calls `visit(event)` for each event of a clip of `length` seconds crossed when its state moves from
+/// (`fromCycles`, `fromLocal`) to (`toCycles`, `toLocal`) (cycles count only for a looping clip; for
+/// another the local times are its seconds), in time order, until `visit` returns false; returns false
+/// then.
+template <typename Visit>
+bool ForEachCrossed(const std::vector<AnimationEvent>& events, float length, bool looping, int64_t fromCycles,
+                    float fromLocal, int64_t toCycles, float toLocal, bool fromStart, const Visit& visit) {
     const auto local = [&](const AnimationEvent& event) { return std::clamp(event.time, 0.0f, length); };
     const size_t count = events.size();
 
-    if (!clip->get_isLooping()) {
-        const float start = from.Seconds(length);
-        const float end = to.Seconds(length);
+    if (!looping) {
+        const float start = fromLocal;
+        const float end = toLocal;
         const bool forward = end >= start;
         for (size_t i = 0; i < count; ++i) {
             const AnimationEvent& event = events[forward ? i : count - 1 - i];
@@ -352,7 +349,7 @@ bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTim
             const bool crossed = t == start ? fromStart
                                  : forward  ? (t > start && t <= end)
                                             : (t < start && t >= end);
-            if (crossed && !fire(event)) {
+            if (crossed && !visit(event)) {
                 return false;
             }
         }
@@ -364,11 +361,11 @@ bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTim
     // falls in exactly one step. At an inclusive start on a cycle boundary the end of the previous cycle
     // coincides with the start of the next: only the cycle the step enters fires.
     using Point = std::pair<int64_t, float>;
-    const Point start{from.cycles, from.local};
-    const Point end{to.cycles, to.local};
+    const Point start{fromCycles, fromLocal};
+    const Point end{toCycles, toLocal};
     const bool forward = end >= start;
-    int64_t first = std::min(from.cycles, to.cycles) - 1;
-    int64_t last = std::max(from.cycles, to.cycles);
+    int64_t first = std::min(fromCycles, toCycles) - 1;
+    int64_t last = std::max(fromCycles, toCycles);
     if (last - first > kMaxEventCycles) {
         if (forward) {
             first = last - kMaxEventCycles;
@@ -376,12 +373,12 @@ bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTim
             last = first + kMaxEventCycles;
         }
     }
-    const int64_t enteredBelow = from.local == 0.0f ? from.cycles : from.cycles + 1;
+    const int64_t enteredBelow = fromLocal == 0.0f ? fromCycles : fromCycles + 1;
     const auto occurs = [&](int64_t cycle, const AnimationEvent& event) {
         const float at = local(event);
         const Point t = at < length ? Point{cycle, at} : Point{cycle + 1, 0.0f};
         if (t == start) {
-            return fromStart && (forward ? cycle >= from.cycles : cycle < enteredBelow);
+            return fromStart && (forward ? cycle >= fromCycles : cycle < enteredBelow);
         }
         return forward ? (t > start && t <= end) : (t < start && t >= end);
     };
@@ -389,12 +386,47 @@ bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTim
         const int64_t cycle = forward ? first + step : last - step;
         for (size_t i = 0; i < count; ++i) {
             const AnimationEvent& event = events[forward ? i : count - 1 - i];
-            if (occurs(cycle, event) && !fire(event)) {
+            if (occurs(cycle, event) && !visit(event)) {
                 return false;
             }
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool Animator::FireEvents(int32_t layer, int32_t state, StateTime from, StateTime to, bool fromStart) {
+    const Ref<AnimationClip> clip = ClipOf(layer, state);
+    if (!clip || clip->get_events().empty() || (to == from && !fromStart)) {
+        return true;
+    }
+    const float length = clip->get_length();
+    const bool looping = clip->get_isLooping();
+    const auto crossed = [&](const std::vector<AnimationEvent>& events, const auto& visit) {
+        if (looping) {
+            return ForEachCrossed(events, length, true, from.cycles, from.local, to.cycles, to.local,
+                                  fromStart, visit);
+        }
+        return ForEachCrossed(events, length, false, 0, from.Seconds(length), 0, to.Seconds(length),
+                              fromStart, visit);
+    };
+    // Most steps cross no event: those copy nothing.
+    bool any = false;
+    crossed(clip->get_events(), [&](const AnimationEvent&) {
+        any = true;
+        return false;
+    });
+    if (!any) {
+        return true;
+    }
+    // A callback may change the clip's events; this step fires the ones it started with.
+    const std::vector<AnimationEvent> events = clip->get_events();
+    const Ref<GameObject> target = get_gameObject();
+    return crossed(events, [&](const AnimationEvent& event) {
+        SendAnimationEvent(target, event);
+        return Alive();
+    });
 }
 
 bool Animator::ConditionsHold(const AnimatorStateTransition& transition) const {

@@ -37,6 +37,8 @@ Scenes& TheScenes() {
     return scenes;
 }
 
+uint64_t orderVersion = 0;
+
 SceneData* Find(int32_t handle) noexcept {
     Scenes& scenes = TheScenes();
     const int64_t index = static_cast<int64_t>(handle) - scenes.firstHandle;
@@ -102,6 +104,7 @@ Scene SceneList::Create(std::string name, std::string path, int32_t buildIndex) 
     data.path = std::move(path);
     data.buildIndex = buildIndex;
     scenes.list.push_back(std::move(data));
+    OrderChanged();
     return Scene(scenes.firstHandle + static_cast<int32_t>(scenes.list.size()) - 1);
 }
 
@@ -184,6 +187,7 @@ void SceneList::MarkUnloaded(Scene scene) {
     }
     ENGINE_ASSERT(data->rootCount == 0);
     data->loaded = false;
+    OrderChanged();
     Scenes& scenes = TheScenes();
     if (scenes.active == scene.get_handle()) {
         scenes.active = 0;
@@ -200,6 +204,15 @@ void SceneList::Reset() noexcept {
     scenes.list.clear();
     scenes.active = 0;
     scenes.kept = 0;
+    OrderChanged();
+}
+
+uint64_t SceneList::get_orderVersion() noexcept {
+    return orderVersion;
+}
+
+void SceneList::OrderChanged() noexcept {
+    ++orderVersion;
 }
 
 void SceneList::AddRoot(int32_t handle, GameObject& object) {
@@ -209,6 +222,7 @@ void SceneList::AddRoot(int32_t handle, GameObject& object) {
     data->roots.push_back(&object);
     ++data->rootCount;
     object.sceneHandle_ = handle;
+    OrderChanged();
 }
 
 void SceneList::RemoveRoot(GameObject& object) noexcept {
@@ -222,6 +236,7 @@ void SceneList::RemoveRoot(GameObject& object) noexcept {
     data->roots[slot] = nullptr;
     object.rootSlot_ = -1;
     --data->rootCount;
+    OrderChanged();
     const size_t holes = data->roots.size() - static_cast<size_t>(data->rootCount);
     if (holes > 32 && holes > static_cast<size_t>(data->rootCount)) {
         CloseRoots(data->roots);
@@ -253,6 +268,7 @@ void SceneList::MoveRoot(GameObject& root, int32_t index) {
     const int32_t clamped = std::clamp(index, 0, static_cast<int32_t>(roots.size()));
     roots.insert(roots.begin() + clamped, &root);
     CloseRoots(roots);
+    OrderChanged();
 }
 
 }  // namespace engine

@@ -65,6 +65,10 @@ public:
     static void MarkUnloaded(Scene scene);
     /// Forgets every scene (between tests; objects go with `Lifecycle::Reset`).
     static void Reset() noexcept;
+    /// Changes whenever the scene order of objects may have changed (scenes made or unloaded, roots
+    /// added, removed or moved, objects re-parented or moved among their siblings); caches of that
+    /// order compare it.
+    static uint64_t get_orderVersion() noexcept;
 
 private:
     friend class GameObject;
@@ -84,6 +88,8 @@ private:
     static void MoveRoot(GameObject& root, int32_t index);
     /// Drops the holes of a root list, renumbering the roots.
     static void CloseRoots(std::vector<GameObject*>& roots) noexcept;
+    /// Notes a change of the scene order.
+    static void OrderChanged() noexcept;
 };
 
 }  // namespace engine

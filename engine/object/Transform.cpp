@@ -47,6 +47,7 @@ void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent != nullptr) {
         newParent->children_.push_back(this);
+        SceneList::OrderChanged();
         if (listenedBelow_ != 0) {
             newParent->CountListened(listenedBelow_);
         }
@@ -123,6 +124,7 @@ void Transform::SetSiblingIndex(int32_t index) {
     list.erase(std::find(list.begin(), list.end(), this));
     const int32_t clamped = std::clamp(index, 0, static_cast<int32_t>(list.size()));
     list.insert(list.begin() + clamped, this);
+    SceneList::OrderChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -288,6 +290,7 @@ void Transform::CountListened(int32_t count) noexcept {
 void Transform::DetachFromParent() noexcept {
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    SceneList::OrderChanged();
     if (listenedBelow_ != 0) {
         parent_->CountListened(-listenedBelow_);
     }
