@@ -172,17 +172,7 @@ bool ObjectUtil::SegmentHitsColliders(int32_t layerFilter, const engine::Vector2
     const int32_t tick = TickScheduler::Instance->get_CurrentTick();
     if (cache.tick != tick) {
         cache.colliders.clear();
-        engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
-        CommonUtils::CollectComponentsRecursive<engine::Collider2D>(GameRoot::Instance->get_transform(),
-                                                                    cache.colliders, false);
-        engine::CheckNotNull(LevelManager::Instance, "LevelManager.Instance");
-        if (const engine::Ref<StageController> stage = LevelManager::Instance->currentStage) {
-            CommonUtils::CollectComponentsRecursive<engine::Collider2D>(stage->get_transform(),
-                                                                        cache.colliders, false);
-        }
-        engine::CheckNotNull(LevelPreviewManager::Instance, "LevelPreviewManager.Instance");
-        LevelPreviewManager::Instance->ForEachPreview(
-            [](const engine::Ref<LevelPreviewCamera>& preview) { AddCollidersOf(preview); });
+        CollectLevelColliders(cache.colliders);
         cache.tick = tick;
     }
     const auto filter = static_cast<uint32_t>(layerFilter);
@@ -202,6 +192,20 @@ bool ObjectUtil::SegmentHitsColliders(int32_t layerFilter, const engine::Vector2
 void ObjectUtil::AddCollidersOf(const engine::Ref<engine::Component>& component) {
     CommonUtils::CollectComponentsRecursive<engine::Collider2D>(component->get_transform(), Cache().colliders,
                                                                 false);
+}
+
+void ObjectUtil::CollectLevelColliders(std::vector<engine::Ref<engine::Collider2D>>& list) {
+    engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
+    CommonUtils::CollectComponentsRecursive<engine::Collider2D>(GameRoot::Instance->get_transform(), list,
+                                                                false);
+    engine::CheckNotNull(LevelManager::Instance, "LevelManager.Instance");
+    if (const engine::Ref<StageController> stage = LevelManager::Instance->currentStage) {
+        CommonUtils::CollectComponentsRecursive<engine::Collider2D>(stage->get_transform(), list, false);
+    }
+    engine::CheckNotNull(LevelPreviewManager::Instance, "LevelPreviewManager.Instance");
+    LevelPreviewManager::Instance->ForEachPreview([&list](const engine::Ref<LevelPreviewCamera>& preview) {
+        CommonUtils::CollectComponentsRecursive<engine::Collider2D>(preview->get_transform(), list, false);
+    });
 }
 
 }  // namespace game

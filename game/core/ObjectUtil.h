@@ -60,6 +60,10 @@ public:
     static bool SegmentHitsColliders(int32_t layerFilter, const engine::Vector2& a, const engine::Vector2& b);
     /// Appends the colliders under `component`'s object (inactive subtrees skipped) to the cache.
     static void AddCollidersOf(const engine::Ref<engine::Component>& component);
+    /// Appends the level's colliders to `list`: those under the game root, then under the current stage
+    /// (when there is one), then under each loaded preview's camera component; inactive subtrees are
+    /// skipped. A missing game root, level manager or level preview manager raises `NullReferenceError`.
+    static void CollectLevelColliders(std::vector<engine::Ref<engine::Collider2D>>& list);
 };
 
 }  // namespace game
