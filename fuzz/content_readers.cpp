@@ -1,6 +1,6 @@
 // Fuzz target: the semantic readers of project, scene and prefab files, picked by the file's format,
 // over the test fixtures' content folder and project (so their prefabs, sheets, tags and layers
-// resolve). What the scene or prefab reader accepts is written, read and written again to the same
+// resolve), UI objects' "rect" included. What the scene or prefab reader accepts is written, read and written again to the same
 // text; a rejection must be a located content error.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "engine/scene/ObjectTreeWriter.h"
 #include "engine/scene/ProjectFile.h"
 #include "engine/scene/SceneTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "tests/support/ContentFixtures.h"
 
 namespace {
@@ -30,6 +31,7 @@ void SetUpOnce() {
         engine::Log::set_StderrEnabled(false);
         engine::RegisterObjectTypes();
         engine::RegisterSceneTypes();
+        engine::RegisterUiTypes();
         testkit::RegisterContentFixtures();
         return true;
     }();

@@ -10,6 +10,7 @@
 #include "engine/base/Exception.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 namespace {
@@ -86,6 +87,11 @@ Ref<Material> Font::get_material() {
     if (!material_) {
         material_ = NewObject<Material>(Shader::Find(BuiltinShaders::kUiFont));
         material_->set_name(get_name() + " Material");
+        // Stands for the glyph textures drawn with it: they take its filter mode.
+        const Ref<Texture2D> texture = NewObject<Texture2D>(1, 1);
+        texture->set_name(get_name() + " Font Texture");
+        texture->set_filterMode(filter_);
+        material_->set_mainTexture(texture);
     }
     return material_;
 }

@@ -33,7 +33,8 @@ public:
     FilterMode get_filterMode() const noexcept { return filter_; }
     /// The file fontconfig chose.
     const std::string& get_file() const noexcept { return file_; }
-    /// The material text is drawn with (`UI/Font`, made on first use).
+    /// The material text is drawn with (`UI/Font`, made on first use). Its main texture stands for the
+    /// glyph textures of the font: they are sampled with its filter mode (the font's at first).
     Ref<Material> get_material();
     void set_material(Ref<Material> value) { material_ = value; }
 

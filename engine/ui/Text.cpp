@@ -136,7 +136,12 @@ Ref<Material> Text::get_defaultMaterial() const {
 }
 
 Ref<Texture> Text::get_mainTexture() const {
-    return const_cast<Text*>(this)->get_cachedTextGenerator().get_texture();
+    const Ref<Texture2D> atlas = const_cast<Text*>(this)->get_cachedTextGenerator().get_texture();
+    if (Font* font = font_.Get(); font != nullptr && atlas) {
+        const Ref<Texture> stand = font->get_material()->get_mainTexture();
+        atlas->set_filterMode(stand ? stand->get_filterMode() : font->get_filterMode());
+    }
+    return atlas;
 }
 
 void Text::OnPopulateMesh(VertexHelper& mesh) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Font.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGenerator.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -185,6 +186,10 @@ TEST_F(TextLayout, TextFollowsItsRectangleAndCanvasScale) {
     rect->set_sizeDelta(Vector2(20.0f, 25.0f));
     EXPECT_EQ(text->get_cachedTextGenerator().get_lineCount(), 2);
     EXPECT_EQ(text->get_preferredHeight(), 2.0f * 12.0f);
+    // The glyph texture is sampled as the font material's main texture says.
+    EXPECT_EQ(text->get_mainTexture()->get_filterMode(), engine::FilterMode::Bilinear);
+    font_->get_material()->get_mainTexture()->set_filterMode(engine::FilterMode::Point);
+    EXPECT_EQ(text->get_mainTexture()->get_filterMode(), engine::FilterMode::Point);
 }
 
 TEST_F(TextLayout, GlyphsDrawWhereTheLayoutPutsThem) {
