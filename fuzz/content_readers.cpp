@@ -1,7 +1,7 @@
 // Fuzz target: the semantic readers of project, scene and prefab files, picked by the file's format,
 // over the test fixtures' content folder and project (so their prefabs, sheets, tags and layers
-// resolve), UI objects' "rect" included. What the scene or prefab reader accepts is written, read and written again to the same
-// text; a rejection must be a located content error.
+// resolve), UI objects' "rect" included. What the scene or prefab reader accepts is written, read and
+// written again to the same text; a rejection must be a located content error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
