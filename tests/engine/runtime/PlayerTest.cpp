@@ -190,9 +190,12 @@ TEST_F(PlayerTest, ChangesDuringAPassFollowWhoWasLiveWhenItBegan) {
         }
         behaviours[2]->set_enabled(!c.cStartsDisabled);
         world().RunFrame(0.02, 0);
-        behaviours[0]->onUpdate = [&, act = c.act](Scripted& self) {
+        behaviours[0]->onUpdate = [&behaviours, act = c.act](Scripted& self) {
+            // Clearing the handler destroys this closure: take what it holds first.
+            const auto run = act;
+            auto& list = behaviours;
             self.onUpdate = nullptr;
-            act(behaviours);
+            run(list);
         };
         const auto updated = [] {
             Lines names;
