@@ -147,14 +147,16 @@ FontAtlas* FontAtlas::For(Font& font, int32_t pixelSize, FontStyle style) {
 }
 
 void FontAtlas::Reset() {
+    for (auto& [key, atlas] : Atlases()) {
+        (void)key;
+        Object::DestroyImmediate(atlas->texture_);
+    }
     Atlases().clear();
 }
 
-FontAtlas::~FontAtlas() {
-    if (texture_) {
-        Object::DestroyImmediate(texture_);
-    }
-}
+// The texture is an engine object like any other: the object table frees it (atlases may outlive the
+// table at the process's end, so they do not reach into it here).
+FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::Open(Font& font, int32_t pixelSize, FontStyle style) {
     if (!EnsureTtf()) {

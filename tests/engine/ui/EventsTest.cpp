@@ -68,6 +68,17 @@ TEST_F(EventTest, TwoTouchesOnTwoControlsStayIndependent) {
     EXPECT_EQ(Step(), (Events{"Right.Up"}));
 }
 
+TEST_F(EventTest, ALostTouchEndsItsDragAndLeaves) {
+    Target<EventRecorder>("A", Vector2(10, 10), Vector2(30, 20));
+    Finger(3, TouchPhase::Began, Vector2(12, 12));
+    EXPECT_EQ(Step(), (Events{"A.Enter", "A.Down", "A.Init"}));
+    Finger(3, TouchPhase::Moved, Vector2(30, 12));
+    EXPECT_EQ(Step(), (Events{"A.BeginDrag", "A.Drag"}));
+    Finger(3, TouchPhase::Canceled, Vector2(30, 12));
+    EXPECT_EQ(Step(), (Events{"A.Up", "A.Click", "A.EndDrag", "A.Exit"}));
+    EXPECT_FALSE(system_->IsPointerOverGameObject(3));
+}
+
 TEST_F(EventTest, TheTopmostGraphicUnderThePointGetsThePress) {
     struct Case {
         const char* name;
