@@ -15,6 +15,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/characters/CharacterTypes.h"
+#include "game/characters/ai/AiTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/input/InputTypes.h"
@@ -42,6 +43,7 @@ void RegisterModuleTypes() {
     RegisterInputTypes();
     RegisterLevelObjectTypes();
     RegisterCharacterTypes();
+    RegisterAiTypes();
     RegisterUiTypes();
     RegisterAnalyticsTypes();
 }

@@ -539,6 +539,11 @@ void Character::ResetLayers() {
     vitals->get_gameObject()->set_layer(engine::LayerMask::NameToLayer(defaultLayerName));
 }
 
+void Character::PlayAnimation(const std::string& state) {
+    engine::CheckNotNull(animator, "Character.animator");
+    animator->Play(state);
+}
+
 void Character::SpawnPlayerMarker() {
     throw engine::NotSupportedError("Character::SpawnPlayerMarker: name markers are not supported yet");
 }

@@ -19,6 +19,7 @@
 #include "engine/runtime/Coroutine.h"
 #include "game/core/FixInt2.h"
 #include "game/core/FixInt3.h"
+#include "game/core/SharedNames.h"
 #include "game/core/TickHandlerOp.h"
 
 namespace engine {
@@ -85,7 +86,7 @@ public:
     /// The camera animator's bool while a player's power-up runs.
     static constexpr const char* kPowerUpCameraBool = "PowerUp";
     /// The hurtbox layer while no animation state pushed one.
-    static constexpr const char* kDefaultLayerName = "Hit";
+    static constexpr const char* kDefaultLayerName = SharedNames::kHurtName;
     /// The layers whose colliders stop a character (the ground layer also carries it).
     static constexpr const char* kSolidLayerNames[3] = {"Wall", "PlayerWall", "EnemyWall"};
 
@@ -339,6 +340,9 @@ public:
     void UpdatePowerUpEffects();
     /// Empties the layer stack; the hurtbox goes back to the default layer.
     void ResetLayers();
+    /// Plays animator state `state` (on the first layer that has it) from the animator's next step; a
+    /// state already playing keeps its time.
+    void PlayAnimation(const std::string& state);
     void SpawnPlayerMarker();
 
     // Accessors.

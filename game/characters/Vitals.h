@@ -1,5 +1,5 @@
-// Vitals: what a fighting object can lose; here, health and energy with their bounds, the boost flag and
-// the HUD refresh.
+// Vitals: what a fighting object can lose; here, health and energy with their bounds, the guard's
+// regeneration switch, the boost and dead flags and the HUD refresh.
 #pragma once
 
 #include "engine/object/MonoBehaviour.h"
@@ -21,7 +21,11 @@ public:
     float MaxEnergy = 200.0f;
     float BaseMaxHealth = 0.0f;
     float BaseMaxEnergy = 0.0f;
+    /// Guard regenerates only while set.
+    bool GuardRegenEnabled = false;
     bool BoostActive = false;
+    /// The object has died (or was killed silently).
+    bool Dead = false;
 
     static void Reflect(engine::Reflector<Vitals>& v);
 
@@ -32,6 +36,9 @@ public:
     float get_Energy() const noexcept { return Energy; }
     float get_MaxEnergy() const noexcept { return MaxEnergy; }
     bool get_IsBoostActive() const noexcept { return BoostActive; }
+    /// True when `cost` <= Energy.
+    bool HasEnergy(float cost) const noexcept { return cost <= Energy; }
+    void EnableGuardRegen() noexcept { GuardRegenEnabled = true; }
     /// Health / MaxHealth (not finite for a zero maximum).
     float GetHealthFraction() const noexcept { return Health / MaxHealth; }
     /// Health = value clamped to [0, MaxHealth].

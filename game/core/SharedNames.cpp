@@ -9,7 +9,7 @@ namespace game {
 
 std::span<const SharedName> SharedNames::GetAll() {
     using engine::FieldRole;
-    static const std::array<SharedName, 11> names{{
+    static const std::array<SharedName, 13> names{{
         {FieldRole::Tag, false, "SharedNames::kPlayerTag", kPlayerTag},
         {FieldRole::Tag, false, "SharedNames::kAllyTag", kAllyTag},
         {FieldRole::Tag, false, "SharedNames::kEnemyTag", kEnemyTag},
@@ -21,6 +21,8 @@ std::span<const SharedName> SharedNames::GetAll() {
         {FieldRole::Layer, true, "SharedNames::kWallLayer", kWallLayer},
         {FieldRole::Layer, true, "SharedNames::kPlayerWallLayer", kPlayerWallLayer},
         {FieldRole::Layer, true, "SharedNames::kEnemyWallLayer", kEnemyWallLayer},
+        {FieldRole::Layer, false, "SharedNames::kHurtName", kHurtName},
+        {FieldRole::Message, false, "SharedNames::kHurtMessage", kHurtMessage},
     }};
     return names;
 }

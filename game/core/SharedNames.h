@@ -33,6 +33,11 @@ public:
     static constexpr const char* kWallLayer = "Wall";
     static constexpr const char* kPlayerWallLayer = "PlayerWall";
     static constexpr const char* kEnemyWallLayer = "EnemyWall";
+    /// One text for three things: the hit-reaction trigger of a light hit, the hurtbox layer while no
+    /// animation state pushed one, and the event a unit's behaviours get when it is hurt.
+    static constexpr const char* kHurtName = "Hit";
+    /// The message a unit's hit reaction sends it when it is hurt.
+    static constexpr const char* kHurtMessage = "OnHurt";
 
     /// Every shared text, in this order: the constants above and those kept beside their users.
     static std::span<const SharedName> GetAll();

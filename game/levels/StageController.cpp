@@ -1,8 +1,12 @@
-// The stage's serialized fields and the players' entry points.
+// The stage's serialized fields, the players' entry points and its target names.
 #include "game/levels/StageController.h"
 
 #include "engine/base/Arithmetic.h"
 #include "engine/base/Exception.h"
+#include "game/characters/Character.h"
+#include "game/core/GameRoot.h"
+#include "game/core/SharedNames.h"
+#include "game/core/SpawnRegistry.h"
 
 namespace game {
 
@@ -12,7 +16,15 @@ void StageController::Reflect(engine::Reflector<StageController>& v) {
         .field("useStoredViewBounds", &StageController::useStoredViewBounds)
         .field("keepCharactersInBounds", &StageController::keepCharactersInBounds)
         .field("boundsMin", &StageController::boundsMin)
-        .field("boundsMax", &StageController::boundsMax);
+        .field("boundsMax", &StageController::boundsMax)
+        .field("namedTargets", &StageController::namedTargets);
+}
+
+void StageController::Awake() {
+    targetsByName.clear();
+    for (const NamedObject& entry : namedTargets) {
+        targetsByName.emplace(entry.name, entry.value.As<engine::GameObject>());
+    }
 }
 
 engine::Vector3 StageController::GetPlayerSpawnPosition(int32_t index) const {
@@ -23,6 +35,30 @@ engine::Vector3 StageController::GetPlayerSpawnPosition(int32_t index) const {
         spawnPoints[static_cast<size_t>(engine::ModTrunc(index, static_cast<int32_t>(spawnPoints.size())))];
     engine::CheckNotNull(point, "StageController.spawnPoints");
     return point->get_position();
+}
+
+engine::Ref<engine::GameObject> StageController::FindTarget(std::string_view name,
+                                                            const engine::Vector3& point) const {
+    return ResolveTarget(targetsByName, name, point);
+}
+
+engine::Ref<engine::GameObject> StageController::ResolveTarget(
+    const std::map<std::string, engine::Ref<engine::GameObject>, engine::OrdinalLessCompare>& names,
+    std::string_view name, const engine::Vector3& point) {
+    const auto found = names.find(std::string(name));
+    if (found != names.end()) {
+        return found->second;
+    }
+    if (name == SharedNames::kPlayerTag) {
+        engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
+        const engine::Ref<Character> player = GameRoot::Instance->GetNearestPlayer(point);
+        return player ? player->get_gameObject() : engine::Ref<engine::GameObject>();
+    }
+    if (name.empty()) {
+        return {};
+    }
+    engine::CheckNotNull(SpawnRegistry::Instance, "SpawnRegistry.Instance");
+    return SpawnRegistry::Instance->FindNearestToCamera(name);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // Writes the determinism scenes' state text after every tick, so builds can be compared byte for byte:
-// the wanderers for the given ticks, then 200 ticks of characters walking and falling onto the ground.
+// the wanderers for the given ticks, then 200 ticks of characters walking and falling onto the ground, then
+// 500 ticks of enemy units choosing behaviours against a moving player.
 //   determinism_run [ticks = 10000] [seed = 42]
 #include <cstdio>
 #include <cstdlib>
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     }
     const bool wanderers = Print("tick", testkit::RunDeterminismScene(ticks, seed));
     const bool characters = Print("characters tick", testkit::RunCharacterScene(200));
-    return wanderers && characters ? 0 : 1;
+    const bool units = Print("units tick", testkit::RunUnitScene(500));
+    return wanderers && characters && units ? 0 : 1;
 }

@@ -19,11 +19,7 @@ namespace testkit {
 namespace {
 
 engine::Ref<engine::AnimationClip> LoopClip(const char* name) {
-    engine::Ref<engine::AnimationClip> clip = engine::NewObject<engine::AnimationClip>();
-    clip->set_name(name);
-    clip->set_length(1.0f);
-    clip->set_isLooping(true);
-    return clip;
+    return MakeClip(name, 1.0f, true);
 }
 
 engine::AnimatorStateTransition To(const char* state, const char* parameter,
@@ -45,6 +41,14 @@ engine::Ref<game::SpeedSyncState> Sync(const char* label) {
 
 }  // namespace
 
+engine::Ref<engine::AnimationClip> MakeClip(const char* name, float seconds, bool loop) {
+    engine::Ref<engine::AnimationClip> clip = engine::NewObject<engine::AnimationClip>();
+    clip->set_name(name);
+    clip->set_length(seconds);
+    clip->set_isLooping(loop);
+    return clip;
+}
+
 void InstallProjectLayers() {
     const char* names[] = {"Ground",      "Wall",     "PlayerWall", "EnemyWall",    "PlayerBody",
                            "EnemyBody",   "Hit",      "Entrance",   "Intangible",   "PlayerAttack",
@@ -64,6 +68,12 @@ void InstallProjectLayers() {
 }
 
 engine::Ref<engine::AnimatorController> CharacterController() {
+    engine::Ref<engine::AnimatorController> controller = CharacterControllerWithoutLayers();
+    controller->AddLayer(CharacterBaseLayer());
+    return controller;
+}
+
+engine::Ref<engine::AnimatorController> CharacterControllerWithoutLayers() {
     using Type = engine::AnimatorControllerParameterType;
     engine::Ref<engine::AnimatorController> controller = engine::NewObject<engine::AnimatorController>();
     controller->set_name("Character");
@@ -79,7 +89,10 @@ engine::Ref<engine::AnimatorController> CharacterController() {
     controller->AddClip(LoopClip("idle"));
     controller->AddClip(LoopClip("walk"));
     controller->AddClip(LoopClip("hurt"));
+    return controller;
+}
 
+engine::AnimatorControllerLayer CharacterBaseLayer() {
     engine::AnimatorControllerLayer layer;
     layer.name = "Base";
     layer.defaultState = "Idle";
@@ -101,8 +114,7 @@ engine::Ref<engine::AnimatorController> CharacterController() {
     layer.states = {idle, walk, hurt};
     engine::AnimatorStateTransition hit = To("Hurt", "Hit", engine::AnimatorConditionMode::If);
     layer.anyStateTransitions.push_back(hit);
-    controller->AddLayer(layer);
-    return controller;
+    return layer;
 }
 
 std::string CharacterLayout(std::string_view name, bool prefab) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/math/Vector2.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -21,11 +22,18 @@ namespace testkit {
 /// EnemyWall 11, PlayerBody 12, EnemyBody 13, Hit 14 ...).
 void InstallProjectLayers();
 
+/// A clip named `name` of `seconds`.
+engine::Ref<engine::AnimationClip> MakeClip(const char* name, float seconds, bool loop);
+
 /// A controller with every bool the character sets and two states: "Idle" (the default; a
 /// `CurveMotionState` and a `SpeedSyncState` labelled "Idle") and "Walk" (a `SpeedSyncState` labelled with
 /// the walking bool), switching instantly on the walking bool; a "Hit" trigger leads from any state to
 /// "Hurt". Clips of one second, looping.
 engine::Ref<engine::AnimatorController> CharacterController();
+/// `CharacterController()` before its layer is added (parameters and clips), and that layer, for
+/// controllers that add states or layers to it.
+engine::Ref<engine::AnimatorController> CharacterControllerWithoutLayers();
+engine::AnimatorControllerLayer CharacterBaseLayer();
 
 /// `BuildTree` text of a character named `name` with its body child `<name>Body` (a leading '-' makes it
 /// inactive: a prefab).

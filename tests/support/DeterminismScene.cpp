@@ -9,6 +9,7 @@
 #include "engine/base/Delegate.h"
 #include "engine/base/Log.h"
 #include "engine/base/LogSink.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/ScriptedClock.h"
 #include "engine/base/StaticsRegistry.h"
 #include "engine/object/Lifecycle.h"
@@ -17,6 +18,8 @@
 #include "engine/runtime/Player.h"
 #include "engine/runtime/Time.h"
 #include "game/characters/Character.h"
+#include "game/characters/ai/BehaviourController.h"
+#include "game/characters/ai/BehaviourType.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
 #include "game/core/GameRoot.h"
@@ -28,6 +31,7 @@
 #include "tests/support/CharacterKit.h"
 #include "tests/support/CoreScene.h"
 #include "tests/support/ObjectBuilders.h"
+#include "tests/support/UnitKit.h"
 
 namespace testkit {
 
@@ -124,6 +128,37 @@ private:
     std::string key;
 };
 
+// Registers the character as player 0 when play starts; walks it to and fro, turning every 60 ticks,
+// and hurts the unit `victim` every 97 ticks.
+class Pacer : public engine::MonoBehaviour {
+    ENGINE_TYPE(Pacer, engine::MonoBehaviour, "Test.Pacer")
+
+public:
+    engine::Ref<engine::GameObject> victim;
+
+    void Start() override {
+        game::GameRoot::Instance->AddPlayer(GetComponent<game::Character>());
+        key = game::ObjectUtil::ObjectKey(this);
+        game::TickScheduler::Instance->Register(key, engine::MakeDelegate(this, &Pacer::OnTick));
+    }
+
+private:
+    void OnTick(float) {
+        const int32_t tick = game::TickScheduler::Instance->get_CurrentTick();
+        const engine::Ref<game::Character> self = GetComponent<game::Character>();
+        if (tick % 60 == 0) {
+            self->SetFacing((tick / 60) % 2 == 1, true);
+        }
+        self->SetMoving(true);
+        if (tick % 97 == 96) {
+            game::CommonUtils::InvokeOnComponents(victim, game::SharedNames::kHurtMessage,
+                                                  game::CommonUtils::noArgs);
+        }
+    }
+
+    std::string key;
+};
+
 // Sets every character under the game root walking when play starts.
 class Walker : public engine::MonoBehaviour {
     ENGINE_TYPE(Walker, engine::MonoBehaviour, "Test.Walker")
@@ -151,8 +186,10 @@ public:
 
 /// Runs `ticks` ticks of the scene `build` makes (inside one activation batch, after the modules and
 /// `registerTypes` are registered), one fixed step per frame, after resetting the clock with `seed`.
+/// `leadingLines` (when set) goes before each tick's state text.
 DeterminismRun RunScene(int32_t ticks, int32_t seed, const std::function<void()>& registerTypes,
-                        const std::function<CoreScene()>& build) {
+                        const std::function<CoreScene()>& build,
+                        const std::function<std::string()>& leadingLines = {}) {
     engine::StaticsRegistry::ResetAll();
     const bool stderrWasEnabled = engine::Log::get_StderrEnabled();
     engine::Log::set_StderrEnabled(false);  // errors are counted, not printed
@@ -182,7 +219,8 @@ DeterminismRun RunScene(int32_t ticks, int32_t seed, const std::function<void()>
             input.realDelta = 0.02;
             input.fixedSteps = 1;
             player->RunFrame(input);
-            run.states.push_back(core.clock->BuildStateText());
+            run.states.push_back((leadingLines ? leadingLines() : std::string()) +
+                                 core.clock->BuildStateText());
         }
         player.reset();
     }
@@ -192,6 +230,15 @@ DeterminismRun RunScene(int32_t ticks, int32_t seed, const std::function<void()>
     engine::StaticsRegistry::ResetAll();
     engine::Log::set_StderrEnabled(stderrWasEnabled);
     return run;
+}
+
+game::BehaviourSettings UnitSettings(const char* name, float maxX, float chance) {
+    game::BehaviourSettings settings;
+    settings.name = name;
+    settings.rangeX = {0.0f, maxX};
+    settings.rangeY = {0.0f, 3.0f};
+    settings.chance = chance;
+    return settings;
 }
 
 }  // namespace
@@ -241,6 +288,62 @@ DeterminismRun RunCharacterScene(int32_t ticks) {
             tree.Add<Walker>("Managers");
             return core;
         });
+}
+
+DeterminismRun RunUnitScene(int32_t ticks) {
+    constexpr int32_t idle = static_cast<int32_t>(game::BehaviourType::Idle);
+    constexpr int32_t alert = static_cast<int32_t>(game::BehaviourType::Alert);
+    constexpr int32_t approach = static_cast<int32_t>(game::BehaviourType::ApproachPlayer);
+    const char* names[] = {"UnitA", "UnitB", "UnitC"};
+    const std::shared_ptr<std::vector<engine::Ref<game::BehaviourController>>> units =
+        std::make_shared<std::vector<engine::Ref<game::BehaviourController>>>();
+    const auto build = [&names, units] {
+        InstallProjectLayers();
+        InstallProjectTags();
+        std::string layout = CharacterLayout("Hero");
+        for (const char* name : names) {
+            layout += " " + CharacterLayout(name);
+        }
+        const ObjectTree tree = BuildTree(CoreLayout("Rig(Camera) Floor Stage", layout));
+        CoreScene core = PopulateCore(tree);
+        AddCameraRig(tree, "Rig", "Camera");
+        AddGroundBox(tree, "Floor", {0.0f, -1.0f}, {80.0f, 2.0f});
+        AddStage(tree, "Stage");
+        CharacterParts hero;
+        hero.moveSpeed = 2.0f;
+        AddCharacter(tree, "Hero", hero);
+        tree["Hero"]->set_tag(game::SharedNames::kPlayerTag);
+        tree.Add<Pacer>("Hero")->victim = tree[names[2]];
+        const float starts[] = {-6.0f, 4.0f, 9.0f};
+        const float intervals[] = {0.0f, 0.1f, 0.3f};
+        const float alertSeconds[] = {0.0f, 0.3f, 0.5f};
+        for (size_t i = 0; i < std::size(names); ++i) {
+            UnitParts parts;
+            parts.alertSeconds = alertSeconds[i];
+            parts.character.moveSpeed = 1.0f + 0.25f * static_cast<float>(i);
+            const engine::Ref<game::BehaviourController> unit = AddUnit(tree, names[i], parts);
+            unit->decisionInterval = intervals[i];
+            unit->baseSettings = {UnitSettings("alert", 6.0f, 0.3f), UnitSettings("approach", 8.0f, 0.9f)};
+            unit->definitions = {{idle, ""}, {approach, "approach"}, {alert, "alert"}};
+            tree[names[i]]->get_transform()->set_position({starts[i], 0.0f, 0.0f});
+            units->push_back(unit);
+        }
+        return core;
+    };
+    const auto lines = [units] {
+        std::string text;
+        for (const engine::Ref<game::BehaviourController>& unit : *units) {
+            const engine::Ref<engine::GameObject> target = unit->get_Target();
+            text += unit->get_gameObject()->get_name() + " " +
+                    engine::NumberText::Format(unit->currentIndex) +
+                    (unit->alerted ? " alerted " : " calm ") +
+                    engine::NumberText::Format(unit->decisionAccumulator) + " " +
+                    (target ? target->get_name() : std::string("-")) + "\n";
+        }
+        return text;
+    };
+    return RunScene(
+        ticks, 11, [] { engine::TypeRegistry::Register<Pacer>(); }, build, lines);
 }
 
 }  // namespace testkit

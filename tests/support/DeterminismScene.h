@@ -1,6 +1,6 @@
 // The determinism scenes: keyed handlers and one-shot actions that draw from the generator, spawn, move
-// and despawn pooled characters; characters walking and falling onto the ground. Run headless tick by
-// tick, giving the state text after every tick.
+// and despawn pooled characters; characters walking and falling onto the ground; enemy units choosing
+// behaviours against a moving player. Run headless tick by tick, giving the state text after every tick.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,11 @@ DeterminismRun RunDeterminismScene(int32_t ticks, int32_t seed);
 /// The characters scene run the same way: two characters walking toward each other while they fall onto
 /// a ground box, on the real movement step (probes, landing, the camera-range rules).
 DeterminismRun RunCharacterScene(int32_t ticks);
+
+/// The unit AI scene run the same way: three enemy units (idle, alert, approach the player) selecting
+/// behaviours against a player who walks to and fro and hurts one of them now and then. Each tick's text
+/// starts with one line per unit (its current behaviour, whether it is alerted, its decision timer and
+/// its target's name) before the clock's state text.
+DeterminismRun RunUnitScene(int32_t ticks);
 
 }  // namespace testkit
