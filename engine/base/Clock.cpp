@@ -44,7 +44,13 @@ public:
     }
 };
 
-SystemClock systemClock;
+// Never destroyed: background threads (the analytics client's waits) may still read the clock while the
+// process exits.
+SystemClock& TheSystemClock() {
+    static SystemClock* const clock = new SystemClock();
+    return *clock;
+}
+
 std::atomic<ClockSource*> current{nullptr};
 
 DateTime FromUnixMicros(int64_t unixMicros, DateTimeKind kind) {
@@ -60,7 +66,7 @@ DateTime FromUnixMicros(int64_t unixMicros, DateTimeKind kind) {
 
 ClockSource& Clock::get_Source() {
     ClockSource* source = current.load(std::memory_order_acquire);
-    return source != nullptr ? *source : systemClock;
+    return source != nullptr ? *source : TheSystemClock();
 }
 
 ClockSource* Clock::SetSource(ClockSource* source) {
