@@ -1,19 +1,27 @@
 // The characters' tick: crowds of 1, 50 and 200 characters walking and falling onto the ground, per
 // character per tick (the clock's animator step, the movement step with its probes and clamps, and the
-// timers), against a smaller crowd.
+// timers), against a smaller crowd; and one tick's probes of characters standing among 300 colliders,
+// in time and heap allocations, against one ray cast down through them.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/EngineModules.h"
 #include "bench/support/BenchWorld.h"
 #include "bench/support/Figure.h"
+#include "engine/math/Mathf.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/LayerMask.h"
 #include "engine/object/Lifecycle.h"
+#include "engine/object/ProjectSettings.h"
 #include "engine/object/Scene.h"
 #include "engine/object/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "game/characters/Character.h"
 #include "game/core/TickScheduler.h"
 #include "tests/support/CharacterKit.h"
@@ -108,6 +116,106 @@ Candidate CrowdTicks(const std::shared_ptr<Crowds>& crowds, int32_t index) {
     return candidate;
 }
 
+constexpr int32_t kProbeColliders = 300;
+constexpr int32_t kProbers = 20;
+
+/// The core scene, a camera rig, a floor and 299 boxes on the geometry layers scattered over 300 units,
+/// and characters standing on the floor among them.
+struct ProbeWorld {
+    BenchWorld world;
+    testkit::CoreScene core;
+    std::vector<Ref<game::Character>> standing;
+
+    ProbeWorld() {
+        game::RegisterModuleTypes();
+        game::InstallModulePhases(world.get_player());
+        engine::SceneList::set_activeScene(engine::SceneList::Create("bench"));
+        testkit::InstallProjectLayers();
+        std::string layout = "Rig(Camera) Floor";
+        for (int32_t i = 1; i < kProbeColliders; ++i) {
+            layout += " Box" + std::to_string(i);
+        }
+        for (int32_t i = 0; i < kProbers; ++i) {
+            layout += " " + testkit::CharacterLayout("P" + std::to_string(i));
+        }
+        {
+            engine::ActivationSuspension building;
+            const testkit::ObjectTree tree = testkit::BuildTree(testkit::CoreLayout(layout));
+            core = testkit::PopulateCore(tree);
+            testkit::AddCameraRig(tree, "Rig", "Camera");
+            testkit::AddGroundBox(tree, "Floor", {0.0f, -1.0f}, {300.0f, 2.0f});
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            const std::array<int32_t, 4> layers = {engine::ProjectSettings::NameToLayer("Ground"),
+                                                   engine::ProjectSettings::NameToLayer("Wall"),
+                                                   engine::ProjectSettings::NameToLayer("PlayerWall"),
+                                                   engine::ProjectSettings::NameToLayer("EnemyWall")};
+            for (int32_t i = 1; i < kProbeColliders; ++i) {
+                const std::string name = "Box" + std::to_string(i);
+                testkit::AddGroundBox(tree, name,
+                                      {unit(random) * 300.0f - 150.0f, 0.5f + unit(random) * 8.0f},
+                                      {0.5f + unit(random), 0.5f + unit(random)});
+                tree[name]->set_layer(layers[static_cast<size_t>(i) % layers.size()]);
+            }
+            testkit::CharacterParts parts;
+            parts.controller = testkit::CharacterController();
+            for (int32_t i = 0; i < kProbers; ++i) {
+                const std::string name = "P" + std::to_string(i);
+                standing.push_back(testkit::AddCharacter(tree, name, parts));
+                tree[name]->get_transform()->set_position(
+                    {static_cast<float>(i) * 15.0f - 140.0f, 0.0f, 0.0f});
+            }
+        }
+        engine::Lifecycle::RunActivationBatch(core.tree.get_roots());
+        world.RunFrame(0.02, 0);
+        for (const Ref<game::Character>& character : standing) {
+            character->ApplyFacing(character->get_FixedPosition().x < 0);
+        }
+        ProbeAll();  // the physics grid builds its cells on the first queries
+    }
+
+    /// One tick's probes of every standing character: collisions with both probe passes, then the
+    /// ground crossing.
+    void ProbeAll() {
+        for (const Ref<game::Character>& character : standing) {
+            game::FixInt3 at = character->get_FixedPosition();
+            game::FixInt2 velocity = character->velocity;
+            character->ResolveCollisions(velocity, at, true);
+            character->CheckGroundCrossing(at, velocity);
+        }
+    }
+};
+
+/// One tick's probes of every standing character, per character.
+Candidate StandingProbes(const std::shared_ptr<ProbeWorld>& probes) {
+    Candidate candidate;
+    candidate.run = [probes](int64_t reps) {
+        for (int64_t i = 0; i < reps; ++i) {
+            probes->ProbeAll();
+        }
+    };
+    candidate.items = static_cast<double>(probes->standing.size());
+    return candidate;
+}
+
+/// The crossing check's far ray: from 9999 units up, straight down through the level.
+Candidate FarRays(const std::shared_ptr<ProbeWorld>& probes) {
+    Candidate candidate;
+    candidate.run = [probes](int64_t reps) {
+        std::array<engine::RaycastHit2D, game::Character::CastBufferSize> hits;
+        for (int64_t i = 0; i < reps; ++i) {
+            for (const Ref<game::Character>& character : probes->standing) {
+                const float x = character->get_FixedPosition().ToVector3().x;
+                benchmark::DoNotOptimize(engine::Physics2D::RaycastNonAlloc(
+                    {x, 9999.0f}, {0.0f, -1.0f}, hits, engine::Mathf::Infinity,
+                    engine::LayerMask::GetMask("Ground")));
+            }
+        }
+    };
+    candidate.items = static_cast<double>(probes->standing.size());
+    return candidate;
+}
+
 void RegisterFigures() {
     benchkit::Figure::Register("character tick, per character, 1 walking and falling (vs a tick without one)",
                                Goal::MeasuredAtMost(2e-6), [] {
@@ -123,6 +231,18 @@ void RegisterFigures() {
                                Goal::MeasuredAtMost(2e-6), [] {
                                    auto crowds = std::make_shared<Crowds>();
                                    return FigureSides{CrowdTicks(crowds, 2), CrowdTicks(crowds, 0)};
+                               });
+    // A probe pass may issue up to 18 casts (four per swept segment, two for the crossing).
+    benchkit::Figure::Register(
+        "character probes, per character per tick, among 300 colliders (vs one far ray)",
+        Goal::RatioAtMost(18.0), [] {
+            auto probes = std::make_shared<ProbeWorld>();
+            return FigureSides{StandingProbes(probes), FarRays(probes)};
+        });
+    benchkit::Figure::Register("heap allocations per character probe tick (vs one far ray)",
+                               benchkit::Metric::Allocations, Goal::MeasuredAtMost(0.0), [] {
+                                   auto probes = std::make_shared<ProbeWorld>();
+                                   return FigureSides{StandingProbes(probes), FarRays(probes)};
                                });
 }
 

@@ -35,16 +35,22 @@ bool StageIsBoxed() {
     return stage && stage->keepCharactersInBounds;
 }
 
-int32_t GroundMask() {
-    return engine::LayerMask::GetMask({CommonUtils::kGroundLayerName});
+/// The bit of a named layer; an unknown name (-1) gives bit 31, as a shift by -1 would on 32 bits.
+int32_t LayerBitOf(const char* name) {
+    return engine::LayerMask::LayerBit(engine::LayerMask::NameToLayer(name));
 }
 
-/// The ground and solid layers the character's layer collides with.
+int32_t GroundMask() {
+    return LayerBitOf(CommonUtils::kGroundLayerName);
+}
+
+/// The geometry layers the character's layer collides with (an unknown layer has no matrix entry and
+/// counts as colliding).
 int32_t SolidMask(int32_t characterLayer) {
     int32_t mask = 0;
     const auto add = [&mask, characterLayer](const char* name) {
         const int32_t layer = engine::LayerMask::NameToLayer(name);
-        if (layer >= 0 && !engine::Physics2D::GetIgnoreLayerCollision(characterLayer, layer)) {
+        if (layer < 0 || !engine::Physics2D::GetIgnoreLayerCollision(characterLayer, layer)) {
             mask |= engine::LayerMask::LayerBit(layer);
         }
     };
