@@ -83,6 +83,8 @@ public:
     /// True for the character whose own spawn tag is named `kVariantSpawnName`.
     static constexpr const char* kVariantBool = "Variant";
     static constexpr const char* kVariantSpawnName = "heroB";
+    /// The boost's trigger; its name is also the key of the boost's animator speed factor.
+    static constexpr const char* kBoostTrigger = "Boost";
     /// The camera animator's bool while a player's power-up runs.
     static constexpr const char* kPowerUpCameraBool = "PowerUp";
     /// The hurtbox layer while no animation state pushed one.
@@ -334,6 +336,19 @@ public:
     void OrientBodyToVelocity();
     /// Back to the body's rest pose; nothing unless tumbling.
     void EndTumble();
+
+    // Hits, boost and status effects, as the vitals drive them.
+    /// The reaction to a hit that went through (`kind` 0 light, 1 launch, 2 heavy, 3 knock-down, 4 push
+    /// without stagger); `pushRight`: the attacker is on the left. Nothing while invulnerable or dead.
+    void HitReaction(bool pushRight, int32_t kind, int32_t bounces, float launchX, float launchY,
+                     float curveSeconds, const engine::AnimationCurve& curveX,
+                     const engine::AnimationCurve& curveY);
+    /// The reaction to a blocked hit.
+    void BlockReaction(bool pushRight);
+    /// The boost's speed factor is dropped (the vitals end the boost).
+    void EndBoost();
+    void AddStatusEffect(int32_t typeCode, float value);
+    void CopyStatusEffects(const StatusEffectList& other);
 
     // Power-up, afterimage, layers, marker.
     /// The camera's power-up bool and the power-up mix follow whether any registered player has one.

@@ -1,4 +1,4 @@
-// The status totals and the regeneration tick.
+// The status list: adding, clearing and copying effects, and the regeneration tick.
 #include "game/characters/StatusEffectList.h"
 
 #include <utility>
@@ -11,7 +11,20 @@ namespace game {
 
 StatusEffectList::StatusEffectList(engine::Ref<Character> listOwner) : owner(std::move(listOwner)) {}
 
+void StatusEffectList::AddEffect(int32_t typeCode, float value) {
+    std::unique_ptr<StatModifier> effect = StatModifier::Create(typeCode, *this, value);
+    if (!effect) {
+        return;
+    }
+    effect->Apply();
+    effects.push_back(std::move(effect));
+}
+
 void StatusEffectList::Clear() {
+    for (const std::unique_ptr<StatModifier>& effect : effects) {
+        effect->Remove();
+    }
+    effects.clear();
     maxHealthBonus = 0.0f;
     maxEnergyBonus = 0.0f;
     regenAmount = 0.0f;
@@ -25,6 +38,19 @@ void StatusEffectList::Clear() {
     specialRangeBonus = 0.0f;
     bonusBounces = 0;
     escapeCostReduction = 0.0f;
+}
+
+void StatusEffectList::CopyFrom(const StatusEffectList& other) {
+    // Read before clearing: the source may be this list.
+    std::vector<std::pair<int32_t, float>> copied;
+    copied.reserve(other.effects.size());
+    for (const std::unique_ptr<StatModifier>& effect : other.effects) {
+        copied.emplace_back(effect->typeCode, effect->value);
+    }
+    Clear();
+    for (const auto& [typeCode, value] : copied) {
+        AddEffect(typeCode, value);
+    }
 }
 
 void StatusEffectList::Tick(float scaledSeconds) {

@@ -1,21 +1,29 @@
-// StatusEffectList: a character's totals of stat bonuses and its health regeneration; here, the totals,
-// the regeneration tick and clearing.
+// StatusEffectList: a character's applied stat modifiers, the bonus totals they write and the health
+// regeneration.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/object/Ref.h"
+#include "game/characters/StatModifier.h"
 
 namespace game {
 
 class Character;
 
-/// Owned by its character (made in its `Awake`). Main thread only.
+/// Owned by its character (made in its `Awake`). Effects have no duration: each stays until the whole
+/// list is cleared. Main thread only.
 class StatusEffectList {
 public:
     explicit StatusEffectList(engine::Ref<Character> listOwner);
+    StatusEffectList(const StatusEffectList&) = delete;
+    StatusEffectList& operator=(const StatusEffectList&) = delete;
 
     engine::Ref<Character> owner;
+    /// Applied modifiers, in the order added.
+    std::vector<std::unique_ptr<StatModifier>> effects;
     float maxHealthBonus = 0.0f;
     float maxEnergyBonus = 0.0f;
     float regenAmount = 0.0f;
@@ -35,8 +43,14 @@ public:
     /// Seconds accumulated toward the next heal.
     float regenTimer = 0.0f;
 
-    /// Every bonus back to 0 (the regeneration interval and timer stay).
+    /// Creates the modifier of `typeCode` (0..12), applies it and appends it; other codes do nothing.
+    void AddEffect(int32_t typeCode, float value);
+    /// Takes back every effect in order, empties the list and sets every bonus to 0 (the regeneration
+    /// interval and timer stay).
     void Clear();
+    /// This list becomes a copy of `other`'s effects (applied again, in order); copying a list onto
+    /// itself keeps its effects.
+    void CopyFrom(const StatusEffectList& other);
     /// Regeneration over `scaledSeconds` (slow-motion scaled): once `regenInterval` has accumulated, heals
     /// the owner's vitals by `regenAmount` when below full health, and restarts the timer. Nothing while
     /// `regenAmount` is 0 or less.

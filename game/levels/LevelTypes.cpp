@@ -6,6 +6,7 @@
 #include "game/levels/LevelPreviewCamera.h"
 #include "game/levels/LevelPreviewManager.h"
 #include "game/levels/LevelScriptRunner.h"
+#include "game/levels/LevelStats.h"
 #include "game/levels/StageController.h"
 #include "game/levels/WaveSpawner.h"
 
@@ -18,6 +19,7 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Register<LevelPreviewCamera>();
     engine::TypeRegistry::Register<LevelScriptRunner>();
     engine::TypeRegistry::Register<WaveSpawner>();
+    engine::TypeRegistry::Register<LevelStats>();
 }
 
 }  // namespace game

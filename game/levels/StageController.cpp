@@ -1,12 +1,14 @@
-// The stage's serialized fields, the players' entry points and its target names.
+// The stage's serialized fields, the players' entry points, its target names and the health music.
 #include "game/levels/StageController.h"
 
 #include "engine/base/Arithmetic.h"
 #include "engine/base/Exception.h"
 #include "game/characters/Character.h"
+#include "game/characters/Vitals.h"
 #include "game/core/GameRoot.h"
 #include "game/core/SharedNames.h"
 #include "game/core/SpawnRegistry.h"
+#include "game/objects/FmodSoundPlayer.h"
 
 namespace game {
 
@@ -17,7 +19,8 @@ void StageController::Reflect(engine::Reflector<StageController>& v) {
         .field("keepCharactersInBounds", &StageController::keepCharactersInBounds)
         .field("boundsMin", &StageController::boundsMin)
         .field("boundsMax", &StageController::boundsMax)
-        .field("namedTargets", &StageController::namedTargets);
+        .field("namedTargets", &StageController::namedTargets)
+        .field("healthParameter", &StageController::healthParameter);
 }
 
 void StageController::Awake() {
@@ -59,6 +62,26 @@ engine::Ref<engine::GameObject> StageController::ResolveTarget(
     }
     engine::CheckNotNull(SpawnRegistry::Instance, "SpawnRegistry.Instance");
     return SpawnRegistry::Instance->FindNearestToCamera(name);
+}
+
+void StageController::UpdateHealthMusic() const {
+    if (healthParameter.empty()) {
+        return;
+    }
+    engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
+    const GameRoot& root = *GameRoot::Instance;
+    if (root.get_PlayerCount() == 0) {
+        return;
+    }
+    float sum = 0.0f;
+    root.ForEachPlayer([&sum](int32_t, const engine::Ref<Character>& player) {
+        const engine::Ref<Vitals> vitals = player->get_gameObject()->GetComponentInChildren<Vitals>();
+        engine::CheckNotNull(vitals, "Vitals");
+        sum += vitals->GetHealthFraction();
+    });
+    const float average = sum / static_cast<float>(root.get_PlayerCount());
+    engine::CheckNotNull(FmodSoundPlayer::Instance, "FmodSoundPlayer.Instance");
+    FmodSoundPlayer::Instance->SetMusicParameter(healthParameter, 10.0f - 10.0f * average);
 }
 
 }  // namespace game

@@ -36,6 +36,8 @@ public:
     std::vector<NamedObject> namedTargets;
     /// `namedTargets` by name, built when the stage wakes.
     std::map<std::string, engine::Ref<engine::GameObject>, engine::OrdinalLessCompare> targetsByName;
+    /// The music parameter driven by the players' health ("" switches it off).
+    std::string healthParameter;
 
     static void Reflect(engine::Reflector<StageController>& v);
 
@@ -52,6 +54,9 @@ public:
     static engine::Ref<engine::GameObject> ResolveTarget(
         const std::map<std::string, engine::Ref<engine::GameObject>, engine::OrdinalLessCompare>& names,
         std::string_view name, const engine::Vector3& point);
+    /// The health parameter = 10 - 10 x the registered players' average health fraction (0 at full
+    /// health, 10 when all are down); nothing without a parameter name or without players.
+    void UpdateHealthMusic() const;
 };
 
 }  // namespace game

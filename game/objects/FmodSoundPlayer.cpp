@@ -13,6 +13,12 @@ void FmodSoundPlayer::Awake() {
     musicLoops.clear();
 }
 
+void FmodSoundPlayer::SetMusicParameter(std::string_view name, float value) {
+    if (music) {
+        music->setParameterValue(name, value);
+    }
+}
+
 void FmodSoundPlayer::SetMusicVolume(float volume) {
     if (!music) {
         return;

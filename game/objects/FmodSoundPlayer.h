@@ -1,10 +1,11 @@
 // FmodSoundPlayer: the sound player over audio-middleware events; here, its music and loop instances, the
-// volume pushes and its two snapshot switches.
+// music parameters, the volume pushes and its two snapshot switches.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "engine/object/MonoBehaviour.h"
 #include "platform/soundkit/EventInstance.h"
@@ -27,6 +28,8 @@ public:
     /// Publishes the instance and starts with no loops.
     void Awake() override;
 
+    /// Sets the music's parameter `name`; nothing without music.
+    void SetMusicParameter(std::string_view name, float value);
     /// Without music nothing changes (music loops included); else the music's volume, then every music
     /// loop's in handle order. The instances' answers are not consulted.
     void SetMusicVolume(float volume);

@@ -14,6 +14,7 @@
 #include "game/objects/OffscreenDespawner.h"
 #include "game/objects/SlowMotionState.h"
 #include "game/objects/SoundPlayer.h"
+#include "game/objects/SpriteFlash.h"
 #include "game/objects/ThresholdCounter.h"
 #include "game/objects/UiEffectSpawner.h"
 #include "game/objects/VelocityZone.h"
@@ -36,6 +37,7 @@ void RegisterLevelObjectTypes() {
     engine::TypeRegistry::Register<CurveMotionState>();
     engine::TypeRegistry::Register<SlowMotionState>();
     engine::TypeRegistry::Register<MoveRestrictionState>();
+    engine::TypeRegistry::Register<SpriteFlash>();
 }
 
 }  // namespace game

@@ -14,7 +14,8 @@ engine::Ref<ThresholdCounter> ThresholdCounter::Instance;
 void ThresholdCounter::Reflect(engine::Reflector<ThresholdCounter>& v) {
     v.field("holdSeconds", &ThresholdCounter::holdSeconds)
         .field("thresholds", &ThresholdCounter::thresholds)
-        .field("decayRates", &ThresholdCounter::decayRates);
+        .field("decayRates", &ThresholdCounter::decayRates)
+        .field("damageLoss", &ThresholdCounter::damageLoss);
     v.runtimeField("meterValue", &ThresholdCounter::meterValue)
         .runtimeField("meterLevel", &ThresholdCounter::meterLevel)
         .runtimeField("hitScore", &ThresholdCounter::hitScore)
@@ -60,6 +61,12 @@ void ThresholdCounter::UpdateLevel(bool notify, bool allowDrop) {
     if (level > meterLevel || (level < meterLevel && allowDrop)) {
         meterLevel = level;
     }
+}
+
+void ThresholdCounter::OnPlayerDamaged() {
+    meterValue = std::max(0.0f, meterValue - meterValue * damageLoss);
+    UpdateLevel(true, true);
+    StartHold();
 }
 
 void ThresholdCounter::ResetScore() {

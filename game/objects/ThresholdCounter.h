@@ -1,4 +1,5 @@
-// ThresholdCounter: the meter of successful attacking; here, its per-tick decay and the score hold.
+// ThresholdCounter: the meter of successful attacking; here, its per-tick decay, the loss when a player
+// is damaged and the score hold.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     float holdSeconds = 2.0f;
     int32_t holdTicks = 0;
     int32_t holdCounter = 0;
+    /// Fraction of the meter value lost when a player takes damage.
+    float damageLoss = 0.8f;
     std::vector<float> thresholds;
     std::vector<float> decayRates;
 
@@ -35,6 +38,15 @@ public:
     void DecayStep(float seconds);
     /// Recomputes `meterLevel` from the value; it rises at once and drops only with `allowDrop`.
     void UpdateLevel(bool notify, bool allowDrop);
+    /// A player took damage: the value loses `damageLoss` of itself (its level may drop) and the score
+    /// hold starts.
+    void OnPlayerDamaged();
+    /// Starts the score hold unless one runs.
+    void StartHold() noexcept {
+        if (holdCounter >= holdTicks) {
+            holdCounter = 0;
+        }
+    }
     /// The hit score back to 0.
     void ResetScore();
 };

@@ -40,6 +40,20 @@ void HudPanel::UpdateResource(int32_t playerIndex, float current, float max) {
     shown.maxEnergy = max;
 }
 
+void HudPanel::SetResourceFill(int32_t playerIndex, float value) {
+    values[playerIndex].energyFill = value;
+}
+
+void HudPanel::PlayDamageFeedback(int32_t playerIndex) {
+    ++values[playerIndex].damageFeedbacks;
+}
+
+void HudPanel::UpdateTrackedEnemyHealth(const engine::Ref<Character>& enemy, float current, float max) {
+    trackedEnemy = enemy;
+    trackedEnemyHealth = current;
+    trackedEnemyMaxHealth = max;
+}
+
 void HudPanel::OnCharacterRemoved(const engine::Ref<Character>& character) {
     if (trackedEnemy && trackedEnemy == character) {
         trackedEnemy = nullptr;

@@ -16,8 +16,11 @@ struct HudPlayerValues {
     float maxHealth = 0.0f;
     float energy = 0.0f;
     float maxEnergy = 0.0f;
-    /// The maximum health the health bar's length is set from.
+    /// The bars' full lengths.
     float healthFill = 0.0f;
+    float energyFill = 0.0f;
+    /// Damage animations played on the widget.
+    int32_t damageFeedbacks = 0;
 };
 
 /// Reached through `PanelManager::hudPanel`.
@@ -31,10 +34,16 @@ public:
     void RemovePlayerWidgets();
     /// The health bar and value of player `playerIndex`.
     void UpdateHealth(int32_t playerIndex, float current, float max);
-    /// Sets the length of player `playerIndex`'s health bar from `maxHealth`.
-    void SetHealthFill(int32_t playerIndex, float maxHealth);
     /// The energy bar and value of player `playerIndex`.
     void UpdateResource(int32_t playerIndex, float current, float max);
+    /// The full length of player `playerIndex`'s health bar.
+    void SetHealthFill(int32_t playerIndex, float value);
+    /// The full length of player `playerIndex`'s energy bar.
+    void SetResourceFill(int32_t playerIndex, float value);
+    /// The damage animation on player `playerIndex`'s widget.
+    void PlayDamageFeedback(int32_t playerIndex);
+    /// Shows the enemy health bar for `enemy` and tracks it.
+    void UpdateTrackedEnemyHealth(const engine::Ref<Character>& enemy, float current, float max);
     /// Drops the enemy health bar when it tracks `character` (released to the pool).
     void OnCharacterRemoved(const engine::Ref<Character>& character);
     engine::Ref<Character> get_TrackedEnemy() const noexcept { return trackedEnemy; }
@@ -43,12 +52,17 @@ public:
     bool IsWidgetActive(int32_t playerIndex) const;
     /// What player `playerIndex`'s widget shows (zero when it was never updated).
     HudPlayerValues GetValues(int32_t playerIndex) const;
+    /// What the enemy health bar shows (current, max).
+    float get_TrackedEnemyHealth() const noexcept { return trackedEnemyHealth; }
+    float get_TrackedEnemyMaxHealth() const noexcept { return trackedEnemyMaxHealth; }
 
 private:
     // Keyed by player index, looked up only.
     std::map<int32_t, bool> widgetsActive;
     std::map<int32_t, HudPlayerValues> values;
     engine::Ref<Character> trackedEnemy;
+    float trackedEnemyHealth = 0.0f;
+    float trackedEnemyMaxHealth = 0.0f;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/characters/Character.h"
 #include "game/characters/GroundShadow.h"
 #include "game/characters/SpeedSyncState.h"
+#include "game/characters/Vitals.h"
 #include "game/core/SpawnTag.h"
 #include "game/objects/CameraController.h"
 #include "game/objects/CurveMotionState.h"
@@ -117,8 +118,9 @@ engine::AnimatorControllerLayer CharacterBaseLayer() {
     return layer;
 }
 
-std::string CharacterLayout(std::string_view name, bool prefab) {
-    return (prefab ? "-" : "") + std::string(name) + "(" + std::string(name) + "Body)";
+std::string CharacterLayout(std::string_view name, bool prefab, bool hurtbox) {
+    return (prefab ? "-" : "") + std::string(name) + "(" + std::string(name) + "Body" +
+           (hurtbox ? " " + std::string(name) + "Hurt" : std::string()) + ")";
 }
 
 engine::Ref<game::Character> AddCharacter(const ObjectTree& tree, std::string_view name,
@@ -138,12 +140,23 @@ engine::Ref<game::Character> AddCharacter(const ObjectTree& tree, std::string_vi
     collider->set_size({1.0f, 1.5f});
     collider->set_offset({0.0f, 0.75f});
     body->AddComponent<engine::SpriteRenderer>();
-    const engine::Ref<game::Character> character = root->AddComponent<game::Character>();
+    const engine::Ref<game::Character> character =
+        parts.make ? parts.make(root) : root->AddComponent<game::Character>();
     character->bodyObject = body;
     character->bodyCollider = collider;
     character->moveSpeed = parts.moveSpeed;
     root->AddComponent<game::GroundShadow>();
     return character;
+}
+
+engine::Ref<game::Vitals> AddHurtbox(const ObjectTree& tree, std::string_view name) {
+    const engine::Ref<engine::GameObject> object = tree[name];
+    object->set_layer(engine::ProjectSettings::NameToLayer(game::Character::kDefaultLayerName));
+    const engine::Ref<engine::BoxCollider2D> box = object->AddComponent<engine::BoxCollider2D>();
+    box->set_isTrigger(true);
+    box->set_size({1.0f, 1.5f});
+    box->set_offset({0.0f, 0.75f});
+    return object->AddComponent<game::Vitals>();
 }
 
 engine::Ref<engine::BoxCollider2D> AddGroundBox(const ObjectTree& tree, std::string_view name,
@@ -163,11 +176,17 @@ engine::Ref<game::CameraController> AddCameraRig(const ObjectTree& tree, std::st
     engine::Ref<engine::AnimatorController> looks = engine::NewObject<engine::AnimatorController>();
     looks->set_name("Camera");
     looks->AddParameter(game::Character::kPowerUpCameraBool, engine::AnimatorControllerParameterType::Bool);
+    looks->AddParameter(game::Vitals::kPlayerHurtTrigger, engine::AnimatorControllerParameterType::Trigger);
     engine::AnimatorControllerLayer layer;
     layer.name = "Base";
     engine::AnimatorState still;
     still.name = "Still";
-    layer.states.push_back(still);
+    engine::AnimatorState hurt;
+    hurt.name = "Hurt";
+    layer.states = {still, hurt};
+    layer.defaultState = "Still";
+    layer.anyStateTransitions.push_back(
+        To("Hurt", game::Vitals::kPlayerHurtTrigger, engine::AnimatorConditionMode::If));
     looks->AddLayer(layer);
     tree.Add<engine::Animator>(camera)->set_runtimeAnimatorController(looks);
     tree[camera]->set_tag(engine::ProjectSettings::kMainCameraTag);

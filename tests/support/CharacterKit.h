@@ -2,6 +2,7 @@
 // boxes and a camera rig, built in code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 namespace game {
 class CameraController;
 class Character;
+class Vitals;
 }  // namespace game
 
 namespace testkit {
@@ -36,8 +38,8 @@ engine::Ref<engine::AnimatorController> CharacterControllerWithoutLayers();
 engine::AnimatorControllerLayer CharacterBaseLayer();
 
 /// `BuildTree` text of a character named `name` with its body child `<name>Body` (a leading '-' makes it
-/// inactive: a prefab).
-std::string CharacterLayout(std::string_view name, bool prefab = false);
+/// inactive: a prefab) and, with `hurtbox`, a second child `<name>Hurt`.
+std::string CharacterLayout(std::string_view name, bool prefab = false, bool hurtbox = false);
 
 /// What `AddCharacter` puts on the character.
 struct CharacterParts {
@@ -49,6 +51,8 @@ struct CharacterParts {
     int32_t layer = 12;
     /// The animator's controller (null: a new `CharacterController()`).
     engine::Ref<engine::RuntimeAnimatorController> controller;
+    /// Adds the character component to the root (empty: a plain `Character`).
+    std::function<engine::Ref<game::Character>(const engine::Ref<engine::GameObject>&)> make;
 };
 
 /// Makes `tree[name]` (laid out by `CharacterLayout`) a complete character before it goes live: a spawn
@@ -57,12 +61,16 @@ struct CharacterParts {
 engine::Ref<game::Character> AddCharacter(const ObjectTree& tree, std::string_view name,
                                           const CharacterParts& parts = {});
 
+/// Makes `tree[name]` a hurtbox: on the `Hit` layer, a 1 x 1.5 trigger box standing on its origin and
+/// the `Vitals`.
+engine::Ref<game::Vitals> AddHurtbox(const ObjectTree& tree, std::string_view name);
+
 /// A box collider on the ground layer centred at `centre`.
 engine::Ref<engine::BoxCollider2D> AddGroundBox(const ObjectTree& tree, std::string_view name,
                                                 const engine::Vector2& centre, const engine::Vector2& size);
 
 /// `tree[rig]` becomes the camera rig and `tree[camera]` (its child) the main camera, 10 units behind it,
-/// with an animator that has the power-up bool.
+/// with an animator that has the power-up bool and whose player-hurt trigger leads to its state "Hurt".
 engine::Ref<game::CameraController> AddCameraRig(const ObjectTree& tree, std::string_view rig,
                                                  std::string_view camera);
 
