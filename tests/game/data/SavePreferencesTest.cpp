@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/system/SystemLanguage.h"
 #include "game/characters/Character.h"
@@ -90,6 +91,7 @@ TEST_F(SavePreferencesTest, ExperienceLevelsUpWithItsEffectsOncePerLevel) {
     const engine::Ref<Character> character = hero->AddComponent<Character>();
     const engine::Ref<engine::GameObject> hurtbox = engine::GameObject::Create("Hurtbox");
     hurtbox->get_transform()->SetParent(hero->get_transform());
+    hurtbox->AddComponent<engine::BoxCollider2D>();
     hurtbox->AddComponent<Vitals>()->MaxHealth = 150.0f;
     scene.root->AddPlayerAt(character, 2);
     const engine::Ref<SlowMotionController> slowMotion = scene.root->slowMotion;
