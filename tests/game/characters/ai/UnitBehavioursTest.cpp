@@ -59,6 +59,8 @@ TEST_F(UnitBehavioursTest, IdleWithoutVitalsFailsItsStart) {
 TEST_F(UnitBehavioursTest, ApproachWalksTowardTheFirstPlayerWhileInRange) {
     gruntParts.character.moveSpeed = 0.0f;  // stays at the origin
     BuildWith({{kApproach, "approach"}});
+    // A chance draw can come out at 1.00, which even chance 1 refuses; this run keeps walking in range.
+    grunt->baseSettings[1].chance = 1.5f;
     const Ref<Character> self = scene.tree["Grunt"]->GetComponent<Character>();
     Tick();
     ASSERT_EQ(grunt->currentIndex, 0);
