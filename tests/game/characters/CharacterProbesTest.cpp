@@ -262,6 +262,14 @@ TEST_F(CharacterProbesTest, APlayerIsKeptInsideTheVisibleRangeLessTheMarginsAndP
         EXPECT_EQ(published[1], right);
     }
 
+    // Every tick's clamp publishes the range.
+    scene.root->SetRange(0.0f, 0.0f);
+    Tick();
+    float ticked[2] = {};
+    scene.root->GetRange(ticked[0], ticked[1]);
+    EXPECT_EQ(ticked[0], left);
+    EXPECT_EQ(ticked[1], right);
+
     stage->useStoredViewBounds = true;
     stage->boundsMin = {-0.5f, 0.0f, 0.0f};
     stage->boundsMax = {0.25f, 0.0f, 0.0f};

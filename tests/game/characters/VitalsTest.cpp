@@ -118,20 +118,21 @@ TEST_F(VitalsTest, PlayersTakeTheGameModesFactorOnlyOutsideScriptsSessionsAndThe
         const char* name;
         std::vector<float> factors;
         int32_t mode;
-        bool scriptRuns, session, flagA, flagC;
+        bool scriptRuns, session, flagA, flagB, flagC;
         float damageTaken;
     };
     const Case cases[] = {
-        {"mode 0", {0.5f, 1.0f, 2.0f}, 0, false, false, false, false, 15.0f},
-        {"mode 2", {0.5f, 1.0f, 2.0f}, 2, false, false, false, false, 30.0f},
-        {"mode 7 takes the last factor", {0.5f, 1.0f, 2.0f}, 7, false, false, false, false, 30.0f},
-        {"mode -1 takes the first factor", {0.5f, 1.0f, 2.0f}, -1, false, false, false, false, 15.0f},
-        {"no factors add nothing", {}, 1, false, false, false, false, 10.0f},
-        {"a negative total is no damage", {-3.0f}, 0, false, false, false, false, 0.0f},
-        {"mode flag A", {0.5f, 1.0f, 2.0f}, 2, false, false, true, false, 10.0f},
-        {"mode flag C", {0.5f, 1.0f, 2.0f}, 2, false, false, false, true, 10.0f},
-        {"online", {0.5f, 1.0f, 2.0f}, 2, false, true, false, false, 10.0f},
-        {"a running level script", {0.5f, 1.0f, 2.0f}, 2, true, false, false, false, 0.0f},
+        {"mode 0", {0.5f, 1.0f, 2.0f}, 0, false, false, false, false, false, 15.0f},
+        {"mode 2", {0.5f, 1.0f, 2.0f}, 2, false, false, false, false, false, 30.0f},
+        {"mode 7 takes the last factor", {0.5f, 1.0f, 2.0f}, 7, false, false, false, false, false, 30.0f},
+        {"mode -1 takes the first factor", {0.5f, 1.0f, 2.0f}, -1, false, false, false, false, false, 15.0f},
+        {"no factors add nothing", {}, 1, false, false, false, false, false, 10.0f},
+        {"a negative total is no damage", {-3.0f}, 0, false, false, false, false, false, 0.0f},
+        {"mode flag A", {0.5f, 1.0f, 2.0f}, 2, false, false, true, false, false, 10.0f},
+        {"mode flag B", {0.5f, 1.0f, 2.0f}, 2, false, false, false, true, false, 10.0f},
+        {"mode flag C", {0.5f, 1.0f, 2.0f}, 2, false, false, false, false, true, 10.0f},
+        {"online", {0.5f, 1.0f, 2.0f}, 2, false, true, false, false, false, 10.0f},
+        {"a running level script", {0.5f, 1.0f, 2.0f}, 2, true, false, false, false, false, 0.0f},
     };
     for (const Case& c : cases) {
         save->ModeDamageFactors = c.factors;
@@ -139,6 +140,7 @@ TEST_F(VitalsTest, PlayersTakeTheGameModesFactorOnlyOutsideScriptsSessionsAndThe
         scene.root->activeScript = c.scriptRuns ? script : Ref<LevelScriptRunner>();
         scene.root->inNetSession = c.session;
         scene.root->modeFlagA = c.flagA;
+        scene.root->modeFlagB = c.flagB;
         scene.root->modeFlagC = c.flagC;
         heroVitals->SetHealth(100.0f);
         Hit(heroVitals, grunt->get_gameObject(), 10.0f);
