@@ -157,11 +157,54 @@ public:
     /// True when no root object of the object's scene holds a `LevelPreviewCamera`.
     static bool IsOutsidePreviewScene(const engine::Ref<engine::GameObject>& object);
 
-    // Level flows.
-    /// Reports the failed stage and loads the level after a defeat.
+    // Level flows. Each loads through the level manager, clearing and spawning the players, setting the
+    // world flags and saving in the load's callbacks; a completion runs after the load when given. A
+    // flow started while a level loads is dropped with one warning.
+    /// The home level, then the save-slot panel.
+    void LoadHomeLevel();
+    /// The default UI effect; when it ends, the first group's level, then save, spawn, ready.
+    void StartFirstLevel(TickAction completion);
+    /// The save's current level, then spawn, ready.
+    void LoadLevelFromSave(TickAction completion);
+    /// Mode A on; the database's mode A level, then spawn, ready, the stage's wave spawner.
+    void LoadDatabaseLevelA(TickAction completion);
+    /// Mode C on, every device released, every roster refilled; the database's mode C level, then spawn,
+    /// ready.
+    void LoadDatabaseLevelB(TickAction completion);
+    /// Mode B on; the online session's level (the database's online level unless the session chose a
+    /// valid level index), then spawn, ready, the stage's wave spawner.
+    void LoadOnlineLevel(TickAction completion);
+    /// The meter's score reset; the save's current level behind a clean world (players cleared, spawned
+    /// objects despawned, devices released, rosters refilled), then ready, spawn.
+    void ReloadSavedLevel(TickAction completion);
+    /// The mode flags off, the stage's saved variant and placement dropped, the meter's score reset; the
+    /// home level behind a clean world and `first`, then the main menu, not ready, `second`.
+    void SaveProgressAndLoadHome(TickAction first, TickAction second);
+    /// Reports the failed stage; the level after a defeat without players or spawned objects, then the
+    /// game-over panel, not ready.
     void LoadGameOverLevel();
+    /// Once every panel is hidden: after the last level of a group the after-group level (then the
+    /// unlock notice when there is something to grant, else `LoadSavedLevel`), otherwise the saved level
+    /// (then spawn, the HUD, `completion`).
+    void BlockThenLoadLevel(TickAction completion);
+    /// The saved level, then spawn, ready, the HUD.
+    void LoadSavedLevel();
+    /// `levelName`'s saved variant and the stage's saved placement dropped; `levelName` without spawned
+    /// objects, then ready, the stage's level saved as the current level, spawn, `completion`. The
+    /// players must have been cleared.
+    void SaveProgressAndLoad(const std::string& levelName, TickAction completion);
+    /// `SaveProgressAndLoad` of the saved level.
+    void LoadSavedLevelWithProgress(TickAction completion);
+    /// The level the save continues with: its current level (the next one once a level is completed),
+    /// else the group of its last played level.
+    std::string GetSavedLevelName() const;
+    /// The online game's level: record n of the level manager's list when the session chose a valid
+    /// index n, else the game database's online level (a text that is not such an index is logged).
+    std::string GetOnlineLevelName() const;
 
 private:
+    /// True (with one warning naming `flow`) while a level loads: the flow is dropped.
+    static bool IsLoadBusy(const char* flow);
     static void OnResolutionChanged();
     static engine::Routine DelayRoutine(TickAction action, bool realtime, float seconds);
 };

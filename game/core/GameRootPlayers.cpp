@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/base/Exception.h"
+#include "engine/base/NumberText.h"
 #include "engine/object/LayerMask.h"
 #include "engine/object/Scene.h"
 #include "engine/object/Transform.h"
@@ -86,6 +87,11 @@ engine::Ref<engine::GameObject> GameRoot::SpawnPlayer(int32_t slotId) {
     const PlayerRoster& roster = *slot->roster;
     const int32_t entry = roster.get_CurrentIndex();
     const engine::Ref<engine::GameObject> prefab = roster.GetCurrentPrefab();
+    if (!prefab) {
+        throw engine::InvalidOperationError(
+            "GameRoot::SpawnPlayer: player " + engine::NumberText::Format(slotId) +
+            "'s roster has no character in play (is GameRoot.playerPrefabs empty?)");
+    }
 
     engine::CheckNotNull(SpawnRegistry::Instance, "SpawnRegistry.Instance");
     const engine::Ref<engine::GameObject> spawned =

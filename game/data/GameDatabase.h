@@ -18,7 +18,23 @@ namespace game {
 struct CharacterRecord {
     static constexpr const char* kRecordName = "CharacterRecord";
     std::string name;
-    static void Reflect(engine::Reflector<CharacterRecord>& v) { v.field("name", &CharacterRecord::name); }
+    /// The character a player's roster adds under this name.
+    engine::Ref<engine::GameObject> prefab;
+    /// 1: unlocked by completing the final level of mode `mode`.
+    int32_t unlockKind = 0;
+    int32_t mode = 0;
+    /// Never offered by the unlock notices.
+    bool excluded = false;
+    /// The notices offer it once the last played level's group index reaches this.
+    int32_t requiredGroup = 0;
+    static void Reflect(engine::Reflector<CharacterRecord>& v) {
+        v.field("name", &CharacterRecord::name)
+            .field("prefab", &CharacterRecord::prefab)
+            .field("unlockKind", &CharacterRecord::unlockKind)
+            .field("mode", &CharacterRecord::mode)
+            .field("excluded", &CharacterRecord::excluded)
+            .field("requiredGroup", &CharacterRecord::requiredGroup);
+    }
 };
 
 struct UnlockableRecord {
@@ -27,10 +43,16 @@ struct UnlockableRecord {
     bool requiresUnlock = false;
     /// The energy a move costs when played.
     float cost = 0.0f;
+    /// Never offered by the unlock notices.
+    bool excluded = false;
+    /// The notices offer it once the last played level's group index reaches this.
+    int32_t requiredGroup = 0;
     static void Reflect(engine::Reflector<UnlockableRecord>& v) {
         v.field("name", &UnlockableRecord::name)
             .field("requiresUnlock", &UnlockableRecord::requiresUnlock)
-            .field("cost", &UnlockableRecord::cost);
+            .field("cost", &UnlockableRecord::cost)
+            .field("excluded", &UnlockableRecord::excluded)
+            .field("requiredGroup", &UnlockableRecord::requiredGroup);
     }
 };
 

@@ -1,6 +1,7 @@
 // The player slots' input block and per-tick input step.
 #include "game/input/PlayerSlotManager.h"
 
+#include "engine/base/Exception.h"
 #include "game/core/GameRoot.h"
 #include "game/core/SceneInstance.h"
 #include "game/input/GameInput.h"
@@ -37,7 +38,41 @@ void PlayerSlotManager::ApplyQueuedInputs(int32_t tick) {
 }
 
 void PlayerSlotManager::SetAllRosters(std::string_view characterName) {
-    (void)characterName;
+    for (PlayerSlot& slot : slots) {
+        engine::CheckNotNull(slot.roster.get(), "PlayerSlot.roster");
+        slot.roster->Reset(false);
+        slot.roster->AddCharacter(characterName);
+    }
+}
+
+void PlayerSlotManager::SetRoster(int32_t index, std::string_view characterName, bool keepEmpty) {
+    PlayerSlot* slot = GetSlot(index);
+    if (slot == nullptr) {
+        return;
+    }
+    engine::CheckNotNull(slot->roster.get(), "PlayerSlot.roster");
+    slot->roster->Reset(keepEmpty);
+    slot->roster->AddCharacter(characterName);
+}
+
+void PlayerSlotManager::StoreAllRosterStats() {
+    for (PlayerSlot& slot : slots) {
+        engine::CheckNotNull(slot.roster.get(), "PlayerSlot.roster");
+        slot.roster->StoreStats();
+    }
+}
+
+void PlayerSlotManager::ResetAllRosterStats(bool healthOnly) {
+    for (PlayerSlot& slot : slots) {
+        engine::CheckNotNull(slot.roster.get(), "PlayerSlot.roster");
+        slot.roster->ResetStoredStats(healthOnly);
+    }
+}
+
+void PlayerSlotManager::ReleaseAllDevices() {
+    for (PlayerSlot& slot : slots) {
+        slot.device = DeviceSlot::None;
+    }
 }
 
 void PlayerSlotManager::SetInputBlocked(bool block) {

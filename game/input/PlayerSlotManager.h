@@ -36,8 +36,17 @@ public:
     /// Adds (true) or removes (false) one input block; never below 0. Nothing unless the game root's world
     /// is ready, nothing during an online session.
     void SetInputBlocked(bool block);
-    /// Resets every player slot's roster and gives it the character `characterName` ("" for none).
+    /// Every slot's roster reset to its default character, then given `characterName` ("" for none).
     void SetAllRosters(std::string_view characterName);
+    /// Nothing outside 0 .. `SlotCount` - 1; else that slot's roster reset (`keepEmpty`: without the
+    /// default character), then given `characterName`.
+    void SetRoster(int32_t index, std::string_view characterName, bool keepEmpty);
+    /// Every roster stores the values of its character in play (before a level change).
+    void StoreAllRosterStats();
+    /// Every roster's values refilled from its prefabs (`healthOnly`: the energy stays).
+    void ResetAllRosterStats(bool healthOnly);
+    /// Every slot free again.
+    void ReleaseAllDevices();
     /// Drops every input block.
     void ClearInputBlocks() { inputBlock = 0; }
     /// True while an input block is held.

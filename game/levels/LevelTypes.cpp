@@ -7,6 +7,7 @@
 #include "game/levels/LevelPreviewManager.h"
 #include "game/levels/LevelScriptRunner.h"
 #include "game/levels/LevelStats.h"
+#include "game/levels/SequenceDirector.h"
 #include "game/levels/StageController.h"
 #include "game/levels/WaveSpawner.h"
 
@@ -20,6 +21,7 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Register<LevelScriptRunner>();
     engine::TypeRegistry::Register<WaveSpawner>();
     engine::TypeRegistry::Register<LevelStats>();
+    engine::TypeRegistry::Register<SequenceDirector>();
 }
 
 }  // namespace game

@@ -29,6 +29,8 @@ public:
     float damageLoss = 0.8f;
     std::vector<float> thresholds;
     std::vector<float> decayRates;
+    /// The meter gains since the stage started.
+    float stageGain = 0.0f;
 
     static void Reflect(engine::Reflector<ThresholdCounter>& v);
 
@@ -49,6 +51,9 @@ public:
     }
     /// The hit score back to 0.
     void ResetScore();
+    /// The meter gains since the stage started.
+    float get_Total() const noexcept { return stageGain; }
+    void ResetTotal() noexcept { stageGain = 0.0f; }
 };
 
 }  // namespace game

@@ -1,16 +1,19 @@
 // The UI effect spawner's name table and spawns.
 #include "game/objects/UiEffectSpawner.h"
 
+#include <utility>
+
 #include "engine/base/Exception.h"
 #include "game/core/GameObjectPool.h"
 #include "game/core/SceneInstance.h"
+#include "game/levels/SequenceDirector.h"
 
 namespace game {
 
 engine::Ref<UiEffectSpawner> UiEffectSpawner::Instance;
 
 void UiEffectSpawner::Reflect(engine::Reflector<UiEffectSpawner>& v) {
-    v.field("effects", &UiEffectSpawner::effects);
+    v.field("defaultEffect", &UiEffectSpawner::defaultEffect).field("effects", &UiEffectSpawner::effects);
 }
 
 void UiEffectSpawner::Awake() {
@@ -19,6 +22,13 @@ void UiEffectSpawner::Awake() {
     for (const NamedObject& effect : effects) {
         effectsByName.emplace(effect.name, effect.value.As<engine::GameObject>());
     }
+}
+
+void UiEffectSpawner::ShowDefault(TickAction onDone) {
+    const engine::Ref<engine::GameObject> effect = Spawn(defaultEffect);
+    const engine::Ref<SequenceDirector> director = effect->GetComponent<SequenceDirector>();
+    engine::CheckNotNull(director, "SequenceDirector of UiEffectSpawner.defaultEffect");
+    director->RegisterStepCallback(kEndStep, std::move(onDone));
 }
 
 void UiEffectSpawner::ShowNamedOnOverlay(std::string_view name) {

@@ -10,6 +10,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "game/core/NamedObject.h"
+#include "game/core/TickHandlerOp.h"
 
 namespace game {
 
@@ -19,6 +20,11 @@ class UiEffectSpawner : public engine::MonoBehaviour {
 
 public:
     static engine::Ref<UiEffectSpawner> Instance;
+    /// The step of an effect's sequence at which `ShowDefault`'s callback runs.
+    static constexpr const char* kEndStep = "End";
+
+    /// The effect `ShowDefault` shows.
+    engine::Ref<engine::GameObject> defaultEffect;
 
     /// The named effects: name and prefab.
     std::vector<NamedObject> effects;
@@ -30,6 +36,9 @@ public:
     /// Publishes the instance and builds the name table.
     void Awake() override;
 
+    /// Shows the default effect; `onDone` runs when its sequence (a `SequenceDirector` on the effect,
+    /// required) reaches its end step.
+    void ShowDefault(TickAction onDone);
     /// Shows the effect named `name` on the overlay layer; a name without an effect shows nothing.
     void ShowNamedOnOverlay(std::string_view name);
     /// Spawns a pooled instance of `prefab` (its animators left running); a null prefab raises

@@ -1,7 +1,9 @@
-// NetSessionManager: the process-wide owner of online play; here, the clock gate it holds.
+// NetSessionManager: the process-wide owner of online play; here, the clock gate it holds and the level
+// the session chose.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -21,6 +23,8 @@ public:
     bool inSession = false;
     /// The highest tick the clock may simulate during a session; -1 outside one.
     int32_t frameLimit = -1;
+    /// The level chosen for the online game: the decimal index of a level record, as the peers sent it.
+    std::string chosenLevel;
 };
 
 }  // namespace game

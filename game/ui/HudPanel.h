@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/object/MonoBehaviour.h"
+#include "game/ui/UIPanel.h"
 
 namespace game {
 
@@ -24,8 +24,8 @@ struct HudPlayerValues {
 };
 
 /// Reached through `PanelManager::hudPanel`.
-class HudPanel : public engine::MonoBehaviour {
-    ENGINE_TYPE(HudPanel, engine::MonoBehaviour, "Ui.HudPanel")
+class HudPanel : public UIPanel {
+    ENGINE_TYPE(HudPanel, UIPanel, "Ui.HudPanel")
 
 public:
     /// Binds the widgets of a joining player to `character` (its slot: `GameRoot::GetPlayerId`).

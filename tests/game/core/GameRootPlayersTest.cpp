@@ -226,6 +226,7 @@ TEST_F(GameRootPlayersTest, TheLastPlayerDownMessagesTheStageInModesAOrBElsePaus
     root->modeFlagA = false;
     root->modeFlagB = false;
     root->worldReady = true;
+    scene.levels->failLevel = "defeat";  // a level without a scene: its load ends with an error
     Assign({0});
     root->SpawnAllPlayers();
     root->OnPlayerDown(root->GetPlayer(0));
@@ -233,7 +234,8 @@ TEST_F(GameRootPlayersTest, TheLastPlayerDownMessagesTheStageInModesAOrBElsePaus
     EXPECT_EQ(root->slowMotion->get_CurrentFactor(), 0.0f);
     world().RunFrame(0.02, 0);  // the panels are hidden: resume, then the game-over flow
     EXPECT_FALSE(root->paused);
-    EXPECT_EQ(world().get_log().Expect(engine::LogType::Exception, "GameRoot::LoadGameOverLevel"), 1);
+    EXPECT_EQ(world().get_log().Expect(engine::LogType::Error, "LevelManager::LoadRoutine: level \"defeat\""),
+              1);
 }
 
 TEST_F(GameRootPlayersTest, DespawnAfterEndsOnlyTheUseItWasGiven) {
