@@ -488,18 +488,6 @@ void Character::EndScriptedMotion() {
     motionVelocity = FixInt2::Zero;
 }
 
-void Character::StepScriptedMotion(int32_t, int32_t) {
-    throw engine::NotSupportedError("Character::StepScriptedMotion: scripted motion is not supported yet");
-}
-
-void Character::StepTumble(int32_t) {
-    throw engine::NotSupportedError("Character::StepTumble: tumbling is not supported yet");
-}
-
-void Character::OrientBodyToVelocity() {
-    throw engine::NotSupportedError("Character::OrientBodyToVelocity: tumbling is not supported yet");
-}
-
 void Character::EndTumble() {
     if (!tumbling) {
         return;

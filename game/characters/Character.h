@@ -85,6 +85,8 @@ public:
     static constexpr const char* kVariantSpawnName = "heroB";
     /// The boost's trigger; its name is also the key of the boost's animator speed factor.
     static constexpr const char* kBoostTrigger = "Boost";
+    /// Fired on every release from a holder.
+    static constexpr const char* kReleasedTrigger = "Released";
     /// The camera animator's bool while a player's power-up runs.
     static constexpr const char* kPowerUpCameraBool = "PowerUp";
     /// The hurtbox layer while no animation state pushed one.
@@ -330,10 +332,34 @@ public:
     void AdoptGroundBelow();
 
     // Scripted motion, curves and tumbling.
+    /// Interpolates to (x, y, z) over `seconds` (in the parent's space when `local`; without a parent that
+    /// is the world) in place of walking and gravity, and stays there until `EndScriptedMotion`.
+    void GlideTo(bool local, float x, float y, float z, float seconds);
+    /// Holds the character where it is relative to its parent; curve offsets move it from there.
+    void PinInPlace();
+    /// One scripted step in place of walking and gravity: the 1024ths interpolation (walking shifts the
+    /// destination), curve and motion offsets (mirrored when the motion started facing left), zones,
+    /// then the collisions and clamps.
     void StepScriptedMotion(int32_t tickFraction, int32_t stepMs);
     /// The character keeps the speed of its last scripted step; walking and gravity take over.
     void EndScriptedMotion();
+    /// Offsets read from `x` and `y` over `seconds`, added to the scripted motion.
+    void StartCurveMotion(const engine::AnimationCurve& x, const engine::AnimationCurve& y, float seconds);
+    /// Nothing unless a curve motion runs; with `playFollowUp` the curve runner plays its follow-up state.
+    void StopCurveMotion(bool playFollowUp);
+    /// Launched at `v` (thousandths per second): with `bounces` left it bounces inside the view without
+    /// gravity (at (40, 40) units per second when `v` is zero); with none it falls at 0.3 of `v` and ends on
+    /// landing.
+    void StartTumble(int32_t bounces, const FixInt2& v);
+    /// With no bounces left the tumble velocity is cut to `tumbleSpeedScale` thousandths.
+    void ScaleTumbleVelocity();
+    /// Turns the body sprite along the tumble velocity about the sprite's centre.
     void OrientBodyToVelocity();
+    /// Reverses the tumble at the view's (or the boxed stage's) edges and at walls, ground and ceiling,
+    /// each side at most once per `bounceCooldownSeconds` unless another side bounced meanwhile.
+    void BounceInView();
+    /// One bounce spent: effect, sound, the new velocity and a camera shake.
+    void OnTumbleBounce(const FixInt2& newVelocity);
     /// Back to the body's rest pose; nothing unless tumbling.
     void EndTumble();
 
@@ -349,6 +375,13 @@ public:
     void EndBoost();
     void AddStatusEffect(int32_t typeCode, float value);
     void CopyStatusEffects(const StatusEffectList& other);
+    // Being held.
+    /// Lets go: back under the parent it had before the first grab (when that still lives), the release
+    /// trigger, vertical speed `releaseY` (world units per second; `releaseX` is not used, walking rebuilds
+    /// the horizontal speed), gravity and drawing order restored, the position re-read from the transform.
+    /// Nothing unless attached.
+    void Detach(float releaseX, float releaseY);
+    void DetachIfAliveAndAttached(float releaseX, float releaseY);
 
     // Power-up, afterimage, layers, marker.
     /// The camera's power-up bool and the power-up mix follow whether any registered player has one.

@@ -130,7 +130,7 @@ void Character::UpdateVelocity(int32_t stepMs) {
     }
     if (pushActive) {
         // A push configured to last no time is over at once instead of dividing by its zero duration.
-        const int32_t t = pushDuration == 0 ? 1024 : FixedMath::Ratio1024(pushElapsed, pushDuration, false);
+        const int32_t t = pushDuration < 1 ? 1024 : FixedMath::Ratio1024(pushElapsed, pushDuration, false);
         pushCurrent = FixedMath::Lerp1024(pushStartSpeed, 0, t);
         vx = engine::WrapAdd(vx, pushCurrent);
     }
@@ -139,13 +139,20 @@ void Character::UpdateVelocity(int32_t stepMs) {
     engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
     const int32_t g = GameRoot::Instance->fixedGravity;
     const int32_t pull = engine::WrapMul(engine::WrapMul(g, stepMs), gravityScaleFixed);
-    velocity.y = engine::WrapAdd(velocity.y, engine::DivTrunc(pull, FixedMath::ScaleSquared));
+    const int32_t gravityStep = engine::DivTrunc(pull, FixedMath::ScaleSquared);
+    velocity.y = engine::WrapAdd(velocity.y, gravityStep);
 
     if ((velocity.y < 0 && grounded) || (velocity.y >= 1 && ceilingHit)) {
         velocity.y = 0;
     }
 
     if (tumbling) {
+        // A falling tumble slows about 2% per 20 ms tick (the shift rounds toward minus infinity) and
+        // falls; a bouncing one keeps its speed.
+        if (bouncesLeft == 0) {
+            tumbleVelocity.x = engine::WrapMul(engine::WrapSub(1024, stepMs), tumbleVelocity.x) >> 10;
+            tumbleVelocity.y = engine::WrapAdd(tumbleVelocity.y, gravityStep);
+        }
         OrientBodyToVelocity();
     }
 }

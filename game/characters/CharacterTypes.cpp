@@ -2,6 +2,7 @@
 #include "game/characters/CharacterTypes.h"
 
 #include "engine/object/TypeRegistry.h"
+#include "game/characters/AnimatedCharacter.h"
 #include "game/characters/AnimatorSpeedModifiers.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAfterimageState.h"
@@ -15,6 +16,7 @@ namespace game {
 
 void RegisterCharacterTypes() {
     engine::TypeRegistry::Register<Character>();
+    engine::TypeRegistry::Register<AnimatedCharacter>();
     engine::TypeRegistry::Register<AnimatorSpeedModifiers>();
     engine::TypeRegistry::Register<SpeedSyncState>();
     engine::TypeRegistry::Register<FixedVelocityMover>();

@@ -28,6 +28,14 @@ public:
 
     /// Stores the curves and their seconds; the motion starts when the state is next entered.
     void Arm(const engine::AnimationCurve& x, const engine::AnimationCurve& y, float seconds);
+    /// When armed: the owner's curve motion starts and the arming is used up.
+    void OnStateEnter(engine::Ref<engine::Animator> animator, const engine::AnimatorStateInfo& stateInfo,
+                      int32_t layerIndex) override;
+    /// Leaving the state ends the owner's curve motion without its follow-up.
+    void OnStateExit(engine::Ref<engine::Animator> animator, const engine::AnimatorStateInfo& stateInfo,
+                     int32_t layerIndex) override;
+    /// The motion is over: the owner's curve motion stops and the owner plays `exitStateName`.
+    void Finish();
 };
 
 }  // namespace game

@@ -1,7 +1,11 @@
-// The middleware sound player's singleton and volume pushes.
+// The middleware sound player's singleton, volume pushes and one-shots.
 #include "game/objects/FmodSoundPlayer.h"
 
+#include "engine/base/Exception.h"
 #include "game/core/SceneInstance.h"
+#include "game/data/SaveManager.h"
+#include "platform/soundkit/EventDescription.h"
+#include "platform/soundkit/RuntimeManager.h"
 
 namespace game {
 
@@ -17,6 +21,33 @@ void FmodSoundPlayer::SetMusicParameter(std::string_view name, float value) {
     if (music) {
         music->setParameterValue(name, value);
     }
+}
+
+void FmodSoundPlayer::PlayOneShotAt(std::string_view eventPath, const engine::Vector3& position,
+                                    std::string_view parameterName, float parameterValue) {
+    if (eventPath.empty()) {
+        return;
+    }
+    soundkit::EventInstance instance = soundkit::RuntimeManager::CreateInstance(eventPath);
+    soundkit::EventDescription description;
+    bool oneshot = false;
+    const bool known = instance.getDescription(description) == soundkit::Result::Ok &&
+                       description.isOneshot(oneshot) == soundkit::Result::Ok;
+    if (known && oneshot) {
+        bool is3D = false;
+        if (description.is3D(is3D) == soundkit::Result::Ok && is3D) {
+            soundkit::Attributes3D at;
+            at.position = position;
+            instance.set3DAttributes(at);
+        }
+        if (!parameterName.empty()) {
+            instance.setParameterValue(parameterName, parameterValue);
+        }
+        engine::CheckNotNull(SaveManager::Instance, "SaveManager.Instance");
+        instance.setVolume(SaveManager::Instance->get_SfxVolume());
+        instance.start();
+    }
+    instance.release();
 }
 
 void FmodSoundPlayer::SetMusicVolume(float volume) {

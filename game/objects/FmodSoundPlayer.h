@@ -1,5 +1,5 @@
 // FmodSoundPlayer: the sound player over audio-middleware events; here, its music and loop instances, the
-// music parameters, the volume pushes and its two snapshot switches.
+// music parameters, the volume pushes, its two snapshot switches and fire-and-forget one-shots.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
 #include "platform/soundkit/EventInstance.h"
 
@@ -24,6 +25,14 @@ public:
     std::optional<soundkit::EventInstance> music;
     std::map<int32_t, soundkit::EventInstance> sfxLoops;
     std::map<int32_t, soundkit::EventInstance> musicLoops;
+
+    /// Plays the one-shot event at `eventPath` once at `position` (3D attributes when the event is 3D),
+    /// with `parameterName` set to `parameterValue` when a name is given, at the saved effects volume.
+    /// An empty path does nothing; an event that is not a one-shot is created and released unheard; a
+    /// description query that fails gives up quietly. A path no bank holds raises
+    /// `soundkit::EventNotFoundError`; a missing `SaveManager` raises `NullReferenceError`.
+    static void PlayOneShotAt(std::string_view eventPath, const engine::Vector3& position,
+                              std::string_view parameterName = {}, float parameterValue = 0.0f);
 
     /// Publishes the instance and starts with no loops.
     void Awake() override;

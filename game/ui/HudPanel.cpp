@@ -70,4 +70,13 @@ HudPlayerValues HudPanel::GetValues(int32_t playerIndex) const {
     return found == values.end() ? HudPlayerValues() : found->second;
 }
 
+void HudPanel::RefreshPlayerPortrait(int32_t playerIndex) {
+    ++portraitRefreshes[playerIndex];
+}
+
+int32_t HudPanel::GetPortraitRefreshes(int32_t playerIndex) const {
+    const auto found = portraitRefreshes.find(playerIndex);
+    return found == portraitRefreshes.end() ? 0 : found->second;
+}
+
 }  // namespace game

@@ -47,6 +47,8 @@ public:
     /// Drops the enemy health bar when it tracks `character` (released to the pool).
     void OnCharacterRemoved(const engine::Ref<Character>& character);
     engine::Ref<Character> get_TrackedEnemy() const noexcept { return trackedEnemy; }
+    /// Redraws player `playerIndex`'s widget (an animated player does it while it attacks).
+    void RefreshPlayerPortrait(int32_t playerIndex);
 
     /// Whether player `playerIndex`'s widget shows.
     bool IsWidgetActive(int32_t playerIndex) const;
@@ -55,11 +57,14 @@ public:
     /// What the enemy health bar shows (current, max).
     float get_TrackedEnemyHealth() const noexcept { return trackedEnemyHealth; }
     float get_TrackedEnemyMaxHealth() const noexcept { return trackedEnemyMaxHealth; }
+    /// How often player `playerIndex`'s portrait was redrawn.
+    int32_t GetPortraitRefreshes(int32_t playerIndex) const;
 
 private:
     // Keyed by player index, looked up only.
     std::map<int32_t, bool> widgetsActive;
     std::map<int32_t, HudPlayerValues> values;
+    std::map<int32_t, int32_t> portraitRefreshes;
     engine::Ref<Character> trackedEnemy;
     float trackedEnemyHealth = 0.0f;
     float trackedEnemyMaxHealth = 0.0f;
