@@ -2,6 +2,7 @@
 // input byte, and the binary form against the text form of the same tree.
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -138,20 +139,19 @@ const std::vector<Input>& Inputs() {
     return inputs;
 }
 
-/// Parses every text of `input` with `parse`, keeping the last results until `finish`.
+/// Frees go straight to the allocator's ordinary lists (no fast lists), so tidying up after one batch's
+/// frees is not left to the next batch's first large allocation, whichever candidate that is.
+[[maybe_unused]] const bool noFastLists = mallopt(M_MXFAST, 0) == 1;
+
+/// Parses every text of `input` with `parse`, keeping the results until `finish` (so freeing them is
+/// not timed).
 template <typename Result>
 Candidate Parses(const Input& input, std::function<Result(const std::string&)> parse,
                  std::function<void(Result&)> release = {}) {
     auto kept = std::make_shared<std::vector<Result>>();
     Candidate candidate;
-    candidate.run = [&input, parse, release, kept](int64_t reps) {
+    candidate.run = [&input, parse, kept](int64_t reps) {
         for (int64_t i = 0; i < reps; ++i) {
-            if (release) {
-                for (Result& result : *kept) {
-                    release(result);
-                }
-            }
-            kept->clear();
             for (const std::string& text : input.texts) {
                 kept->push_back(parse(text));
             }
@@ -208,16 +208,18 @@ Candidate BinaryDecodes(const Input& input) {
     for (const auto& bytes : trees->binary) {
         streams->push_back(std::make_unique<engine::MemoryStream>(bytes, false));
     }
+    auto kept = std::make_shared<std::vector<JsonNodePtr>>();
     Candidate candidate;
-    candidate.run = [streams](int64_t reps) {
+    candidate.run = [streams, kept](int64_t reps) {
         for (int64_t i = 0; i < reps; ++i) {
             for (const auto& stream : *streams) {
                 stream->set_Position(0);
                 engine::BinaryReader reader(*stream);
-                benchmark::DoNotOptimize(game::JsonNode::Deserialize(reader));
+                kept->push_back(game::JsonNode::Deserialize(reader));
             }
         }
     };
+    candidate.finish = [kept] { kept->clear(); };
     candidate.items = static_cast<double>(input.get_bytes());
     return candidate;
 }

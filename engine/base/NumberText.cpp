@@ -155,41 +155,7 @@ const char* SpecialText(double value) {
 }
 
 std::string GeneralText(const Decimal& d, int precision) {
-    if (d.digits.empty()) {
-        return "0";
-    }
-    std::string out = d.negative ? "-" : "";
-    const int exponent = d.scale - 1;
-    const int count = static_cast<int>(d.digits.size());
-    if (exponent > -5 && exponent < precision) {
-        if (d.scale > 0) {
-            for (int i = 0; i < d.scale; ++i) {
-                out.push_back(DigitAt(d, i));
-            }
-            if (count > d.scale) {
-                out.push_back('.');
-                out.append(d.digits, static_cast<size_t>(d.scale), std::string::npos);
-            }
-        } else {
-            out.append("0.");
-            out.append(static_cast<size_t>(-d.scale), '0');
-            out.append(d.digits);
-        }
-        return out;
-    }
-    out.push_back(d.digits[0]);
-    if (count > 1) {
-        out.push_back('.');
-        out.append(d.digits, 1, std::string::npos);
-    }
-    out.push_back('E');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) {
-        out.push_back('0');
-    }
-    out.append(NumberText::Format(magnitude));
-    return out;
+    return NumberText::FormatGeneralDigits(d.negative, d.digits, d.scale, precision);
 }
 
 std::string FixedText(Decimal d, int decimals, bool grouped) {
@@ -660,6 +626,45 @@ std::string NumberText::FormatG15(double value) {
         return special;
     }
     return GeneralText(ToDecimal(value, kDoubleDigits), kDoubleDigits);
+}
+
+std::string NumberText::FormatGeneralDigits(bool negative, std::string_view digits, int scale,
+                                            int precision) {
+    if (digits.empty()) {
+        return "0";
+    }
+    std::string out = negative ? "-" : "";
+    const int exponent = scale - 1;
+    const int count = static_cast<int>(digits.size());
+    if (exponent > -5 && exponent < precision) {
+        if (scale > 0) {
+            for (int i = 0; i < scale; ++i) {
+                out.push_back(i < count ? digits[static_cast<size_t>(i)] : '0');
+            }
+            if (count > scale) {
+                out.push_back('.');
+                out.append(digits.substr(static_cast<size_t>(scale)));
+            }
+        } else {
+            out.append("0.");
+            out.append(static_cast<size_t>(-scale), '0');
+            out.append(digits);
+        }
+        return out;
+    }
+    out.push_back(digits[0]);
+    if (count > 1) {
+        out.push_back('.');
+        out.append(digits.substr(1));
+    }
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) {
+        out.push_back('0');
+    }
+    out.append(Format(magnitude));
+    return out;
 }
 
 std::string NumberText::FormatGeneral(double value, int precision) {

@@ -88,6 +88,9 @@ public:
     static std::string FormatG15(double value);
     /// General form with `precision` significant digits (1..99, else `FormatError`).
     static std::string FormatGeneral(double value, int precision);
+    /// The general form as the two above write it, of the decimal 0.d1d2... x 10^`scale` whose significant
+    /// `digits` (no leading or trailing zeros, at most `precision` of them) are given; "0" for none.
+    static std::string FormatGeneralDigits(bool negative, std::string_view digits, int scale, int precision);
 
     /// Fixed point with `digits` decimals ("F2": "1.50"), no grouping; `digits` 0..99 else `FormatError`.
     static std::string FormatFixed(float value, int digits);

@@ -1,30 +1,48 @@
 // Array operations: positional access with append past the end, and its text and binary writers.
 #include "game/data/JsonArray.h"
 
+#include "engine/base/CollectionChecks.h"
 #include "game/data/JsonPendingNode.h"
 
 namespace game {
+
+const JsonNodePtr& JsonArray::Iterator::operator*() const {
+    engine::CheckNotModified(version_, owner_->version_);
+    return owner_->items_[position_].Node();
+}
+
+JsonArray::Iterator& JsonArray::Iterator::operator++() {
+    engine::CheckNotModified(version_, owner_->version_);
+    ++position_;
+    return *this;
+}
 
 std::shared_ptr<JsonArray> JsonArray::New() {
     return std::make_shared<JsonArray>();
 }
 
+void JsonArray::AddChild(JsonChild child) {
+    items_.push_back(std::move(child));
+    ++version_;
+}
+
 void JsonArray::Add(std::string_view, JsonNodePtr node) {
-    items.Add(std::move(node));
+    AddChild(JsonChild(std::move(node)));
 }
 
 JsonNodePtr JsonArray::Get(int32_t index) {
-    if (index >= 0 && index < items.get_Count()) {
-        return items[index];
+    if (index >= 0 && static_cast<size_t>(index) < items_.size()) {
+        return items_[static_cast<size_t>(index)].Node();
     }
     return std::make_shared<JsonPendingNode>(Self(), std::nullopt);
 }
 
 void JsonArray::Set(int32_t index, JsonNodePtr value) {
-    if (index >= 0 && index < items.get_Count()) {
-        items.Set(index, std::move(value));
+    if (index >= 0 && static_cast<size_t>(index) < items_.size()) {
+        items_[static_cast<size_t>(index)] = JsonChild(std::move(value));
+        ++version_;
     } else {
-        items.Add(std::move(value));
+        AddChild(JsonChild(std::move(value)));
     }
 }
 
@@ -33,26 +51,28 @@ JsonNodePtr JsonArray::Get(std::string_view) {
 }
 
 void JsonArray::Set(std::string_view, JsonNodePtr value) {
-    items.Add(std::move(value));
+    AddChild(JsonChild(std::move(value)));
 }
 
 int32_t JsonArray::get_Count() const {
-    return items.get_Count();
+    return static_cast<int32_t>(items_.size());
 }
 
 JsonNodePtr JsonArray::Remove(int32_t index) {
-    if (index < 0 || index >= items.get_Count()) {
+    if (index < 0 || static_cast<size_t>(index) >= items_.size()) {
         return nullptr;
     }
-    JsonNodePtr removed = items[index];
-    items.RemoveAt(index);
+    JsonNodePtr removed = items_[static_cast<size_t>(index)].Node();
+    items_.erase(items_.begin() + index);
+    ++version_;
     return removed;
 }
 
 JsonNodePtr JsonArray::Remove(const JsonNodePtr& node) {
-    for (int32_t i = 0; i < items.get_Count(); ++i) {
-        if (items[i] == node) {
-            items.RemoveAt(i);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].Is(node.get())) {
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+            ++version_;
             break;
         }
     }
@@ -61,9 +81,9 @@ JsonNodePtr JsonArray::Remove(const JsonNodePtr& node) {
 
 JsonChildren JsonArray::get_Children() {
     auto self = std::static_pointer_cast<JsonArray>(Self());
-    auto it = self->items.begin();
+    auto it = self->begin();
     return JsonChildren([self, it](JsonNodePtr& out) mutable {
-        if (it == self->items.end()) {
+        if (it == self->end()) {
             return false;
         }
         out = *it;
@@ -80,12 +100,12 @@ void JsonArray::AppendCompact(std::string& out, int depth) const {
     CheckWriteDepth(depth);
     out += '[';
     bool first = true;
-    for (const JsonNodePtr& item : items) {
+    for (const JsonChild& item : items_) {
         if (!first) {
             out += ',';
         }
         first = false;
-        AppendChildCompact(out, item, depth + 1);
+        item.AppendText(out, {}, false, depth + 1);
     }
     out += ']';
 }
@@ -95,14 +115,14 @@ void JsonArray::AppendIndented(std::string& out, std::string_view prefix, int de
     const std::string inner = std::string(prefix) + std::string(kIndentUnit);
     out += '[';
     bool first = true;
-    for (const JsonNodePtr& item : items) {
+    for (const JsonChild& item : items_) {
         if (!first) {
             out += ',';
         }
         first = false;
         out += '\n';
         out += inner;
-        AppendChildIndented(out, item, inner, depth + 1);
+        item.AppendText(out, inner, true, depth + 1);
     }
     out += '\n';
     out += prefix;

@@ -1,9 +1,11 @@
 // The array kind of the JSON model: an ordered list of child nodes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-#include "engine/base/List.h"
+#include "game/data/JsonChild.h"
 #include "game/data/JsonNode.h"
 
 namespace game {
@@ -15,6 +17,24 @@ public:
     using JsonNode::Get;
     using JsonNode::Remove;
     using JsonNode::Set;
+
+    /// Walks the elements in order; the step after a change raises `InvalidOperationError`.
+    class Iterator {
+    public:
+        using value_type = JsonNodePtr;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator(const JsonArray* owner, size_t position)
+            : owner_(owner), position_(position), version_(owner->version_) {}
+        const JsonNodePtr& operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const noexcept { return position_ == other.position_; }
+
+    private:
+        const JsonArray* owner_;
+        size_t position_;
+        uint64_t version_;
+    };
 
     /// A new empty array.
     static std::shared_ptr<JsonArray> New();
@@ -39,18 +59,24 @@ public:
 
     /// Element iteration in order; changing the array while iterating raises `InvalidOperationError`
     /// at the next step.
-    auto begin() const { return items.begin(); }
-    auto end() const { return items.end(); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, items_.size()); }
+
+    /// Appends a child as the readers make it (an unmade leaf, or a node).
+    void AddChild(JsonChild child);
+    /// Room for `count` more children.
+    void Reserve(size_t count) { items_.reserve(items_.size() + count); }
 
     JsonArray() = default;
 
 protected:
     void AppendCompact(std::string& out, int depth) const override;
     void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
-    void Write(engine::BinaryWriter& writer, int depth) const override;
+    void Write(JsonEncoder& out, int depth) const override;
 
 private:
-    engine::List<JsonNodePtr> items;
+    std::vector<JsonChild> items_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace game

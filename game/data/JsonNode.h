@@ -19,6 +19,7 @@ namespace game {
 
 class JsonNode;
 class JsonArray;
+class JsonEncoder;
 class JsonObject;
 
 /// Nodes are shared: storing a node in a second container does not copy it.
@@ -199,6 +200,8 @@ public:
     static JsonNodePtr LoadFromBase64(std::string_view text);
 
 protected:
+    friend class JsonChild;
+
     /// One level of indentation of the indented text form.
     static constexpr std::string_view kIndentUnit = "  ";
 
@@ -219,18 +222,20 @@ protected:
     /// Indented text of this node.
     virtual void AppendIndented(std::string& out, std::string_view prefix, int depth) const;
     /// Binary form of this node.
-    virtual void Write(engine::BinaryWriter& writer, int depth) const;
+    virtual void Write(JsonEncoder& out, int depth) const;
 
     /// A strong handle to this node.
     JsonNodePtr Self();
 
+    /// Appends `Escape(text)` to `out`.
+    static void AppendEscaped(std::string& out, std::string_view text);
     /// Raises `InvalidOperationError` when a container at `depth` is nested too deeply to write.
     static void CheckWriteDepth(int depth);
     /// Writes `child` of a container into the compact text, failing on a missing child.
     static void AppendChildCompact(std::string& out, const JsonNodePtr& child, int depth);
     static void AppendChildIndented(std::string& out, const JsonNodePtr& child, std::string_view prefix,
                                     int depth);
-    static void WriteChild(engine::BinaryWriter& writer, const JsonNodePtr& child, int depth);
+    static void WriteChild(JsonEncoder& out, const JsonNodePtr& child, int depth);
 };
 
 }  // namespace game

@@ -1,4 +1,5 @@
 // The binary form: one tag byte per node, leaves in the narrowest typed encoding that gives back their text.
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Base64.h"
@@ -11,6 +12,8 @@
 #include "engine/base/MemoryStream.h"
 #include "engine/base/Path.h"
 #include "game/data/JsonArray.h"
+#include "game/data/JsonChild.h"
+#include "game/data/JsonEncoder.h"
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonPendingNode.h"
@@ -19,16 +22,6 @@
 namespace game {
 
 namespace {
-
-enum JsonStreamTag : uint8_t {
-    kArray = 1,
-    kObject = 2,
-    kText = 3,
-    kInt = 4,
-    kDouble = 5,
-    kBool = 6,
-    kFloat = 7,
-};
 
 // Raises `EndOfStreamError` when `count` items of at least `minimumSize` bytes each cannot fit in
 // what the stream has left (unknown for streams that cannot seek: then the reads themselves fail).
@@ -44,56 +37,72 @@ void CheckCountFits(engine::BinaryReader& reader, int32_t count, int64_t minimum
     }
 }
 
-JsonNodePtr ReadNode(engine::BinaryReader& reader, int depth) {
+/// One node as a container's child: leaves stay unmade, containers are read whole.
+JsonChild ReadChild(engine::BinaryReader& reader, int depth);
+
+/// The container behind `tag` (an array or an object tag), its children read.
+JsonNodePtr ReadContainer(engine::BinaryReader& reader, uint8_t tag, int depth) {
+    if (depth > JsonNode::kMaxDepth) {
+        throw engine::FormatError("JsonNode::Deserialize: containers are nested deeper than " +
+                                  std::to_string(JsonNode::kMaxDepth));
+    }
+    const int32_t count = reader.ReadInt32();
+    if (tag == JsonTag::kArray) {
+        auto array = JsonArray::New();
+        CheckCountFits(reader, count, 1);
+        array->Reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int32_t i = 0; i < count; ++i) {
+            array->AddChild(ReadChild(reader, depth + 1));
+        }
+        return array;
+    }
+    auto object = JsonObject::New();
+    CheckCountFits(reader, count, 2);
+    object->Reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        std::string key = reader.ReadString();
+        object->AddChild(std::move(key), ReadChild(reader, depth + 1));
+    }
+    return object;
+}
+
+[[noreturn]] void UnknownTag(uint8_t tag) {
+    throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
+}
+
+JsonChild ReadChild(engine::BinaryReader& reader, int depth) {
     const uint8_t tag = reader.ReadByte();
     switch (tag) {
-        case kArray:
-        case kObject: {
-            if (depth > JsonNode::kMaxDepth) {
-                throw engine::FormatError("JsonNode::Deserialize: containers are nested deeper than " +
-                                          std::to_string(JsonNode::kMaxDepth));
-            }
-            const int32_t count = reader.ReadInt32();
-            if (tag == kArray) {
-                auto array = JsonArray::New();
-                CheckCountFits(reader, count, 1);
-                for (int32_t i = 0; i < count; ++i) {
-                    array->Add(ReadNode(reader, depth + 1));
-                }
-                return array;
-            }
-            auto object = JsonObject::New();
-            CheckCountFits(reader, count, 2);
-            for (int32_t i = 0; i < count; ++i) {
-                std::string key = reader.ReadString();
-                object->Add(key, ReadNode(reader, depth + 1));
-            }
-            return object;
-        }
-        case kText:
-            return JsonText::New(reader.ReadString());
-        case kInt:
-            return JsonText::FromInt(reader.ReadInt32());
-        case kDouble:
-            return JsonText::FromDouble(reader.ReadDouble());
-        case kBool:
-            return JsonText::FromBool(reader.ReadBoolean());
-        case kFloat:
-            return JsonText::FromFloat(reader.ReadSingle());
+        case JsonTag::kArray:
+        case JsonTag::kObject:
+            return JsonChild(ReadContainer(reader, tag, depth));
+        case JsonTag::kText:
+            return JsonChild::Text(reader.ReadString());
+        case JsonTag::kInt:
+            return JsonChild::Int(reader.ReadInt32());
+        case JsonTag::kDouble:
+            return JsonChild::Double(reader.ReadDouble());
+        case JsonTag::kBool:
+            return JsonChild::Bool(reader.ReadBoolean());
+        case JsonTag::kFloat:
+            return JsonChild::Float(reader.ReadSingle());
         default:
-            throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
+            UnknownTag(tag);
     }
 }
 
 }  // namespace
 
 void JsonNode::Serialize(engine::BinaryWriter& writer) const {
-    Write(writer, 1);
+    // Gathered first: a tree that cannot be written leaves the stream as it was.
+    JsonEncoder out;
+    Write(out, 1);
+    writer.WriteBytes(out.get_bytes());
 }
 
-void JsonNode::Write(engine::BinaryWriter&, int) const {}
+void JsonNode::Write(JsonEncoder&, int) const {}
 
-void JsonNode::WriteChild(engine::BinaryWriter& writer, const JsonNodePtr& child, int depth) {
+void JsonNode::WriteChild(JsonEncoder& out, const JsonNodePtr& child, int depth) {
     if (child == nullptr) {
         throw engine::NullReferenceError("JsonNode::Serialize: a container holds a missing child");
     }
@@ -101,50 +110,59 @@ void JsonNode::WriteChild(engine::BinaryWriter& writer, const JsonNodePtr& child
     if (dynamic_cast<const JsonPendingNode*>(child.get()) != nullptr) {
         throw engine::InvalidOperationError("JsonNode::Serialize: a container holds a pending node");
     }
-    child->Write(writer, depth);
+    child->Write(out, depth);
 }
 
-void JsonArray::Write(engine::BinaryWriter& writer, int depth) const {
+void JsonArray::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
-    writer.WriteByte(kArray);
-    writer.WriteInt32(get_Count());
-    for (const JsonNodePtr& item : items) {
-        WriteChild(writer, item, depth + 1);
+    out.Byte(JsonTag::kArray);
+    out.Int32(get_Count());
+    for (const JsonChild& item : items_) {
+        item.Write(out, depth + 1);
     }
 }
 
-void JsonObject::Write(engine::BinaryWriter& writer, int depth) const {
+void JsonObject::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
-    writer.WriteByte(kObject);
-    writer.WriteInt32(get_Count());
-    for (const auto& pair : pairs) {
-        writer.WriteString(pair.first);
-        WriteChild(writer, pair.second, depth + 1);
+    out.Byte(JsonTag::kObject);
+    out.Int32(get_Count());
+    for (const Entry& entry : entries_) {
+        if (IsUsed(entry)) {
+            out.String(entry.key);
+            entry.value.Write(out, depth + 1);
+        }
     }
 }
 
-void JsonText::Write(engine::BinaryWriter& writer, int) const {
-    // The first typed encoding whose conversion gives back exactly this text.
-    if (const int32_t v = IntOfText(text_); TextOfInt(v) == text_) {
-        writer.WriteByte(kInt);
-        writer.WriteInt32(v);
-    } else if (const float f = FloatOfText(text_); TextOfFloat(f) == text_) {
-        writer.WriteByte(kFloat);
-        writer.WriteSingle(f);
-    } else if (const double d = DoubleOfText(text_); TextOfDouble(d) == text_) {
-        writer.WriteByte(kDouble);
-        writer.WriteDouble(d);
-    } else if (const bool b = BoolOfText(text_); TextOfBool(b) == text_) {
-        writer.WriteByte(kBool);
-        writer.WriteBoolean(b);
-    } else {
-        writer.WriteByte(kText);
-        writer.WriteString(text_);
+void JsonText::Write(JsonEncoder& out, int) const {
+    WriteLeaf(out, text_);
+}
+
+void JsonText::WriteLeaf(JsonEncoder& out, std::string_view text) {
+    const JsonLeafEncoding encoding = JsonChild::EncodingOf(text);
+    out.Byte(encoding.tag);
+    switch (encoding.tag) {
+        case JsonTag::kInt:
+            out.Int32(encoding.intValue);
+            break;
+        case JsonTag::kFloat:
+            out.Single(encoding.floatValue);
+            break;
+        case JsonTag::kDouble:
+            out.Double(encoding.doubleValue);
+            break;
+        case JsonTag::kBool:
+            out.Boolean(encoding.boolValue);
+            break;
+        default:
+            out.String(text);
+            break;
     }
 }
 
 JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {
-    return ReadNode(reader, 1);
+    // A leaf read alone is made at once; the same node a container would make of it.
+    return ReadChild(reader, 1).Node();
 }
 
 void JsonNode::SaveToStream(engine::Stream& stream) const {

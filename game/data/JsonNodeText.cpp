@@ -5,6 +5,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/Text.h"
 #include "game/data/JsonArray.h"
+#include "game/data/JsonChild.h"
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
@@ -14,29 +15,76 @@ namespace game {
 namespace {
 
 // Characters collected for one value. `\u` escapes arrive as UTF-16 units; a high surrogate waits for
-// its low half, so a pair becomes one character and a lone half becomes U+FFFD.
+// its low half, so a pair becomes one character and a lone half becomes U+FFFD. While the token is one
+// run of the input it is only a view of it, copied once when taken.
 class Token {
 public:
+    /// Bytes of the input (`bytes` lies within it).
+    void AppendInput(std::string_view bytes) {
+        if (!buffered_) {
+            if (view_.empty()) {
+                view_ = bytes;
+                return;
+            }
+            if (view_.data() + view_.size() == bytes.data()) {
+                view_ = std::string_view(view_.data(), view_.size() + bytes.size());
+                return;
+            }
+        }
+        AppendBytes(bytes);
+    }
     void AppendBytes(std::string_view bytes) {
+        Buffer();
         engine::FlushUtf16(text_, pendingHigh_);
         text_.append(bytes);
     }
-    void AppendUnit(char16_t unit) { engine::AppendUtf16Unit(text_, unit, pendingHigh_); }
-    bool empty() const { return text_.empty() && pendingHigh_ == 0; }
+    void AppendUnit(char16_t unit) {
+        Buffer();
+        engine::AppendUtf16Unit(text_, unit, pendingHigh_);
+    }
+    bool empty() const { return view_.empty() && text_.empty() && pendingHigh_ == 0; }
     std::string Take() {
+        if (!buffered_) {
+            std::string out(view_);
+            view_ = {};
+            return out;
+        }
         engine::FlushUtf16(text_, pendingHigh_);
         std::string out = std::move(text_);
-        text_.clear();
+        Clear();
         return out;
     }
+    /// `out = Take()`, keeping both buffers.
+    void TakeInto(std::string& out) {
+        if (!buffered_) {
+            out.assign(view_);
+            view_ = {};
+            return;
+        }
+        engine::FlushUtf16(text_, pendingHigh_);
+        out.assign(text_);
+        Clear();
+    }
     void Clear() {
+        view_ = {};
         text_.clear();
         pendingHigh_ = 0;
+        buffered_ = false;
     }
 
 private:
+    void Buffer() {
+        if (!buffered_) {
+            text_.assign(view_);
+            view_ = {};
+            buffered_ = true;
+        }
+    }
+
+    std::string_view view_;
     std::string text_;
     char16_t pendingHigh_ = 0;
+    bool buffered_ = false;
 };
 
 // Bytes of the character starting at `i` (one for an invalid sequence).
@@ -45,12 +93,57 @@ size_t CharSize(std::string_view text, size_t i) {
     return c.size == 0 ? 1 : c.size;
 }
 
+// Bytes that end a run of plain bytes: in quotes, and outside them.
+struct StopTable {
+    bool quoted[256] = {};
+    bool plain[256] = {};
+    constexpr StopTable() {
+        for (const unsigned char c : {'"', '\\', '\n', '\r'}) {
+            quoted[c] = true;
+        }
+        for (const unsigned char c : {'{', '[', '}', ']', ':', ',', '"', ' ', '\t', '\n', '\r', '\\'}) {
+            plain[c] = true;
+        }
+    }
+};
+constexpr StopTable kStops;
+
+/// `engine::Trim`, without a copy when the text plainly needs none.
+void TrimInPlace(std::string& text) {
+    const auto plain = [](char c) { return c > ' ' && c < '\x7f'; };
+    if (text.empty() || (plain(text.front()) && plain(text.back()))) {
+        return;
+    }
+    text = engine::Trim(text);
+}
+
 class Parser {
 public:
     Parser(std::string_view text, bool closedOnly) : text_(text), closedOnly_(closedOnly) {}
 
     JsonNodePtr Run() {
-        for (size_t i = 0; i < text_.size();) {
+        const size_t size = text_.size();
+        for (size_t i = 0; i < size;) {
+            // Runs of bytes that only join the token go in at once; blanks between tokens are passed over.
+            if (!quoted_) {
+                while (i < size &&
+                       (text_[i] == ' ' || text_[i] == '\n' || text_[i] == '\r' || text_[i] == '\t')) {
+                    ++i;
+                }
+                if (i == size) {
+                    break;
+                }
+            }
+            const bool* stops = quoted_ ? kStops.quoted : kStops.plain;
+            size_t end = i;
+            while (end < size && !stops[static_cast<unsigned char>(text_[end])]) {
+                ++end;
+            }
+            if (end > i) {
+                token_.AppendInput(text_.substr(i, end - i));
+                i = end;
+                continue;
+            }
             i = Step(i);
         }
         if (quoted_) {
@@ -59,13 +152,28 @@ public:
         if (closedOnly_ && !open_.empty()) {
             Fail("the text ends inside " + std::to_string(open_.size()) + " open container(s)");
         }
+        // Containers left open keep what they got.
+        while (!open_.empty()) {
+            Flush(open_.back());
+            open_.pop_back();
+        }
         return current_;
     }
 
 private:
+    /// An open container. An object's pairs wait in `pending_` from `firstPending` on, so it is filled
+    /// once, at its close, with room for exactly them.
     struct Open {
         JsonNodePtr node;
+        JsonArray* array;
+        JsonObject* object;
         int depth;
+        size_t firstPending;
+    };
+    struct Pending {
+        Pending(std::string k, JsonChild c) noexcept : key(std::move(k)), child(std::move(c)) {}
+        std::string key;
+        JsonChild child;
     };
 
     [[noreturn]] static void Fail(const std::string& why) {
@@ -79,7 +187,7 @@ private:
             case '{':
             case '[':
                 if (quoted_) {
-                    token_.AppendBytes(text_.substr(i, 1));
+                    token_.AppendInput(text_.substr(i, 1));
                 } else {
                     OpenContainer(c == '{');
                 }
@@ -87,22 +195,22 @@ private:
             case '}':
             case ']':
                 if (quoted_) {
-                    token_.AppendBytes(text_.substr(i, 1));
+                    token_.AppendInput(text_.substr(i, 1));
                 } else {
                     CloseContainer(i);
                 }
                 return i + 1;
             case ':':
                 if (quoted_) {
-                    token_.AppendBytes(text_.substr(i, 1));
+                    token_.AppendInput(text_.substr(i, 1));
                 } else {
-                    name_ = token_.Take();
+                    token_.TakeInto(name_);
                     quoted_ = false;
                 }
                 return i + 1;
             case ',':
                 if (quoted_) {
-                    token_.AppendBytes(text_.substr(i, 1));
+                    token_.AppendInput(text_.substr(i, 1));
                 } else {
                     if (!token_.empty()) {
                         CompleteValue();
@@ -116,7 +224,7 @@ private:
             case ' ':
             case '\t':
                 if (quoted_) {
-                    token_.AppendBytes(text_.substr(i, 1));
+                    token_.AppendInput(text_.substr(i, 1));
                 }
                 return i + 1;
             case '\n':
@@ -125,7 +233,7 @@ private:
             case '\\':
                 return Escape(i);
             default:
-                token_.AppendBytes(text_.substr(i, 1));
+                token_.AppendInput(text_.substr(i, 1));
                 return i + 1;
         }
     }
@@ -172,59 +280,97 @@ private:
             }
             default: {
                 const size_t size = CharSize(text_, next);
-                token_.AppendBytes(text_.substr(next, size));
+                token_.AppendInput(text_.substr(next, size));
                 return next + size;
             }
         }
     }
 
     void OpenContainer(bool isObject) {
-        JsonNodePtr node = isObject ? JsonNodePtr(JsonObject::New()) : JsonNodePtr(JsonArray::New());
-        int depth = 1;
+        Open open{};
+        if (isObject) {
+            auto object = JsonObject::New();
+            open.object = object.get();
+            open.node = std::move(object);
+        } else {
+            auto array = JsonArray::New();
+            open.array = array.get();
+            open.node = std::move(array);
+        }
+        open.depth = 1;
         if (current_ != nullptr) {
-            const std::string name = engine::Trim(name_);
-            if (current_->get_AsArray() != nullptr) {
-                depth = currentDepth_ + 1;
-                current_->Add(node);
-            } else if (!name.empty()) {
-                depth = currentDepth_ + 1;
-                current_->Add(name, node);
+            TrimInPlace(name_);
+            if (currentIsArray_) {
+                open.depth = currentDepth_ + 1;
+                AddToCurrent(std::string(), JsonChild(open.node));
+            } else if (!name_.empty()) {
+                open.depth = currentDepth_ + 1;
+                AddToCurrent(std::move(name_), JsonChild(open.node));
             }
         }
-        if (depth > JsonNode::kMaxDepth) {
+        if (open.depth > JsonNode::kMaxDepth) {
             Fail("containers are nested deeper than " + std::to_string(JsonNode::kMaxDepth));
         }
-        open_.push_back({node, depth});
+        open.firstPending = pending_.size();
         Reset();
-        current_ = std::move(node);
-        currentDepth_ = depth;
+        current_ = open.node;
+        currentIsArray_ = open.array != nullptr;
+        currentDepth_ = open.depth;
+        open_.push_back(std::move(open));
     }
 
     void CloseContainer(size_t i) {
         if (open_.empty()) {
             Fail("too many closing brackets (at byte " + std::to_string(i) + ")");
         }
-        open_.pop_back();
         if (!token_.empty()) {
-            name_ = engine::Trim(name_);
+            TrimInPlace(name_);
             CompleteValue();
         }
+        Flush(open_.back());
+        open_.pop_back();
         Reset();
         if (!open_.empty()) {
             current_ = open_.back().node;
+            currentIsArray_ = open_.back().array != nullptr;
             currentDepth_ = open_.back().depth;
         }
     }
 
+    /// Moves the pairs waiting for an object into it, in order, as its `Add` would have taken them.
+    void Flush(const Open& open) {
+        if (open.object == nullptr) {
+            return;
+        }
+        const size_t first = open.firstPending;
+        open.object->Reserve(pending_.size() - first);
+        for (size_t k = first; k < pending_.size(); ++k) {
+            open.object->SetChild(std::move(pending_[k].key), std::move(pending_[k].child));
+        }
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+    }
+
     void CompleteValue() {
-        JsonNodePtr leaf = JsonText::New(token_.Take());
-        if (current_ != nullptr && current_->get_AsArray() != nullptr) {
-            current_->Add(std::move(leaf));
+        if (current_ != nullptr && currentIsArray_) {
+            AddToCurrent(std::string(), JsonChild::Text(token_.Take()));
         } else if (!name_.empty()) {
             if (current_ == nullptr) {
                 Fail("the named value \"" + name_ + "\" is outside every container");
             }
-            current_->Add(name_, std::move(leaf));
+            AddToCurrent(std::move(name_), JsonChild::Text(token_.Take()));
+        }
+    }
+
+    /// Gives the current container a child: an object still open takes it at its close; arrays, and the
+    /// outermost object after it closed (values after it still go to it), at once.
+    void AddToCurrent(std::string key, JsonChild child) {
+        if (currentIsArray_) {
+            // Appending is all an array does, so it takes its children at once.
+            static_cast<JsonArray&>(*current_).AddChild(std::move(child));
+        } else if (!open_.empty()) {
+            pending_.emplace_back(std::move(key), std::move(child));
+        } else {
+            static_cast<JsonObject&>(*current_).SetChild(std::move(key), std::move(child));
         }
     }
 
@@ -237,7 +383,9 @@ private:
     std::string_view text_;
     bool closedOnly_;
     std::vector<Open> open_;
+    std::vector<Pending> pending_;
     JsonNodePtr current_;
+    bool currentIsArray_ = false;
     int currentDepth_ = 0;
     Token token_;
     std::string name_;
@@ -263,34 +411,44 @@ JsonNodePtr JsonNode::ParseClosed(std::string_view text) {
 std::string JsonNode::Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    AppendEscaped(out, text);
+    return out;
+}
+
+void JsonNode::AppendEscaped(std::string& out, std::string_view text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (text[i]) {
             case '"':
-                out += "\\\"";
+                escaped = "\\\"";
                 break;
             case '\\':
-                out += "\\\\";
+                escaped = "\\\\";
                 break;
             case '\b':
-                out += "\\b";
+                escaped = "\\b";
                 break;
             case '\t':
-                out += "\\t";
+                escaped = "\\t";
                 break;
             case '\n':
-                out += "\\n";
+                escaped = "\\n";
                 break;
             case '\f':
-                out += "\\f";
+                escaped = "\\f";
                 break;
             case '\r':
-                out += "\\r";
+                escaped = "\\r";
                 break;
             default:
-                out += c;
+                continue;
         }
+        out.append(text, start, i - start);
+        out += escaped;
+        start = i + 1;
     }
-    return out;
+    out.append(text, start, std::string_view::npos);
 }
 
 std::string JsonNode::ToString() const {

@@ -1,91 +1,210 @@
 // Object operations: keyed and positional access over the insertion-ordered pairs, and the writers.
 #include "game/data/JsonObject.h"
 
-#include <cstdio>
+#include <functional>
 
+#include "engine/base/CollectionChecks.h"
 #include "engine/base/Guid.h"
 #include "game/data/JsonPendingNode.h"
 
 namespace game {
 
+JsonObject::Iterator::Iterator(const JsonObject* owner, size_t position)
+    : owner_(owner), position_(position), version_(owner->version_) {
+    SkipFree();
+}
+
+void JsonObject::Iterator::SkipFree() noexcept {
+    while (position_ < owner_->entries_.size() && !owner_->IsUsed(owner_->entries_[position_])) {
+        ++position_;
+    }
+}
+
+std::pair<const std::string&, const JsonNodePtr&> JsonObject::Iterator::operator*() const {
+    engine::CheckNotModified(version_, owner_->version_);
+    const Entry& entry = owner_->entries_[position_];
+    return {entry.key, entry.value.Node()};
+}
+
+JsonObject::Iterator& JsonObject::Iterator::operator++() {
+    engine::CheckNotModified(version_, owner_->version_);
+    ++position_;
+    SkipFree();
+    return *this;
+}
+
 std::shared_ptr<JsonObject> JsonObject::New() {
     return std::make_shared<JsonObject>();
 }
 
-void JsonObject::Add(std::string_view key, JsonNodePtr node) {
-    if (key.empty()) {
-        pairs.Add(engine::Guid::NewGuid().ToString(), std::move(node));
-    } else {
-        pairs.Set(std::string(key), std::move(node));
+size_t JsonObject::BucketOf(std::string_view key) const noexcept {
+    return std::hash<std::string_view>{}(key) & (buckets_.size() - 1);
+}
+
+int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
+    if (buckets_.empty()) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (IsUsed(entries_[i]) && entries_[i].key == key) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
+    for (int32_t i = buckets_[BucketOf(key)]; i >= 0; i = entries_[static_cast<size_t>(i)].value.link) {
+        if (entries_[static_cast<size_t>(i)].key == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void JsonObject::Rehash(size_t buckets) {
+    buckets_.assign(buckets, -1);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (!IsUsed(entry)) {
+            continue;
+        }
+        int32_t& head = buckets_[BucketOf(entry.key)];
+        entry.value.link = head;
+        head = static_cast<int32_t>(i);
     }
 }
 
-const std::string* JsonObject::KeyAt(int32_t index) const {
-    if (index < 0 || index >= pairs.get_Count()) {
-        return nullptr;
+void JsonObject::SetChild(std::string key, JsonChild child) {
+    const int32_t existing = FindEntry(key);
+    ++version_;
+    if (existing >= 0) {
+        entries_[static_cast<size_t>(existing)].value.Replace(std::move(child));
+        return;
     }
-    int32_t position = 0;
-    for (const auto& pair : pairs) {
-        if (position++ == index) {
-            return &pair.first;
+    int32_t index;
+    if (freeCount_ > 0) {
+        // The most recently freed position goes first.
+        index = freeList_;
+        Entry& entry = entries_[static_cast<size_t>(index)];
+        freeList_ = entry.value.link;
+        --freeCount_;
+        entry.key = std::move(key);
+        entry.value = std::move(child);
+    } else {
+        index = static_cast<int32_t>(entries_.size());
+        entries_.emplace_back(std::move(key), std::move(child));
+    }
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    entry.value.flags = kUsed;
+    entry.value.link = -1;
+    const size_t count = entries_.size() - static_cast<size_t>(freeCount_);
+    if (count > kWalkedPairs && entries_.size() > buckets_.size()) {
+        size_t buckets = 16;
+        while (buckets < entries_.size()) {
+            buckets *= 2;
+        }
+        Rehash(buckets);
+    } else if (!buckets_.empty()) {
+        int32_t& head = buckets_[BucketOf(entry.key)];
+        entry.value.link = head;
+        head = index;
+    }
+}
+
+void JsonObject::RemoveEntry(int32_t index) {
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    if (!buckets_.empty()) {
+        for (int32_t* link = &buckets_[BucketOf(entry.key)]; *link >= 0;
+             link = &entries_[static_cast<size_t>(*link)].value.link) {
+            if (*link == index) {
+                *link = entry.value.link;
+                break;
+            }
         }
     }
-    return nullptr;
+    entry.key.clear();
+    entry.value = JsonChild();
+    entry.value.link = freeList_;
+    freeList_ = index;
+    ++freeCount_;
+    ++version_;
+}
+
+int32_t JsonObject::EntryAt(int32_t position) const noexcept {
+    if (position < 0 || position >= get_Count()) {
+        return -1;
+    }
+    int32_t seen = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (IsUsed(entries_[i]) && seen++ == position) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void JsonObject::AddChild(std::string key, JsonChild child) {
+    if (key.empty()) {
+        SetChild(engine::Guid::NewGuid().ToString(), std::move(child));
+    } else {
+        SetChild(std::move(key), std::move(child));
+    }
+}
+
+void JsonObject::Add(std::string_view key, JsonNodePtr node) {
+    AddChild(std::string(key), JsonChild(std::move(node)));
 }
 
 JsonNodePtr JsonObject::Get(int32_t index) {
-    const std::string* key = KeyAt(index);
-    return key == nullptr ? nullptr : pairs.Get(*key);
+    const int32_t at = EntryAt(index);
+    return at < 0 ? nullptr : entries_[static_cast<size_t>(at)].value.Node();
 }
 
 void JsonObject::Set(int32_t index, JsonNodePtr value) {
-    if (const std::string* key = KeyAt(index)) {
-        const std::string copy = *key;
-        pairs.Set(copy, std::move(value));
+    const int32_t at = EntryAt(index);
+    if (at >= 0) {
+        entries_[static_cast<size_t>(at)].value.Replace(JsonChild(std::move(value)));
+        ++version_;
     }
 }
 
 JsonNodePtr JsonObject::Get(std::string_view key) {
-    std::string text(key);
-    if (const JsonNodePtr* value = pairs.Find(text)) {
-        return *value;
+    const int32_t at = FindEntry(key);
+    if (at >= 0) {
+        return entries_[static_cast<size_t>(at)].value.Node();
     }
-    return std::make_shared<JsonPendingNode>(Self(), std::move(text));
+    return std::make_shared<JsonPendingNode>(Self(), std::string(key));
 }
 
 void JsonObject::Set(std::string_view key, JsonNodePtr value) {
-    pairs.Set(std::string(key), std::move(value));
+    SetChild(std::string(key), JsonChild(std::move(value)));
 }
 
 int32_t JsonObject::get_Count() const {
-    return pairs.get_Count();
+    return static_cast<int32_t>(entries_.size()) - freeCount_;
 }
 
 JsonNodePtr JsonObject::Remove(std::string_view key) {
-    const std::string text(key);
-    const JsonNodePtr* value = pairs.Find(text);
-    if (value == nullptr) {
+    const int32_t at = FindEntry(key);
+    if (at < 0) {
         return nullptr;
     }
-    JsonNodePtr removed = *value;
-    pairs.Remove(text);
+    JsonNodePtr removed = entries_[static_cast<size_t>(at)].value.Node();
+    RemoveEntry(at);
     return removed;
 }
 
 JsonNodePtr JsonObject::Remove(int32_t index) {
-    const std::string* key = KeyAt(index);
-    if (key == nullptr) {
+    const int32_t at = EntryAt(index);
+    if (at < 0) {
         return nullptr;
     }
-    const std::string copy = *key;
-    return Remove(std::string_view(copy));
+    JsonNodePtr removed = entries_[static_cast<size_t>(at)].value.Node();
+    RemoveEntry(at);
+    return removed;
 }
 
 JsonNodePtr JsonObject::Remove(const JsonNodePtr& node) {
-    for (const auto& pair : pairs) {
-        if (pair.second == node) {
-            const std::string key = pair.first;
-            pairs.Remove(key);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (IsUsed(entries_[i]) && entries_[i].value.Is(node.get())) {
+            RemoveEntry(static_cast<int32_t>(i));
             return node;
         }
     }
@@ -94,9 +213,9 @@ JsonNodePtr JsonObject::Remove(const JsonNodePtr& node) {
 
 JsonChildren JsonObject::get_Children() {
     auto self = std::static_pointer_cast<JsonObject>(Self());
-    auto it = self->pairs.begin();
+    auto it = self->begin();
     return JsonChildren([self, it](JsonNodePtr& out) mutable {
-        if (it == self->pairs.end()) {
+        if (it == self->end()) {
             return false;
         }
         out = (*it).second;
@@ -113,15 +232,18 @@ void JsonObject::AppendCompact(std::string& out, int depth) const {
     CheckWriteDepth(depth);
     out += '{';
     bool first = true;
-    for (const auto& pair : pairs) {
+    for (const Entry& entry : entries_) {
+        if (!IsUsed(entry)) {
+            continue;
+        }
         if (!first) {
             out += ',';
         }
         first = false;
         out += '"';
-        out += Escape(pair.first);
+        AppendEscaped(out, entry.key);
         out += "\":";
-        AppendChildCompact(out, pair.second, depth + 1);
+        entry.value.AppendText(out, {}, false, depth + 1);
     }
     out += '}';
 }
@@ -131,7 +253,10 @@ void JsonObject::AppendIndented(std::string& out, std::string_view prefix, int d
     const std::string inner = std::string(prefix) + std::string(kIndentUnit);
     out += '{';
     bool first = true;
-    for (const auto& pair : pairs) {
+    for (const Entry& entry : entries_) {
+        if (!IsUsed(entry)) {
+            continue;
+        }
         if (!first) {
             out += ',';
         }
@@ -139,9 +264,9 @@ void JsonObject::AppendIndented(std::string& out, std::string_view prefix, int d
         out += '\n';
         out += inner;
         out += '"';
-        out += Escape(pair.first);
+        AppendEscaped(out, entry.key);
         out += "\": ";
-        AppendChildIndented(out, pair.second, inner, depth + 1);
+        entry.value.AppendText(out, inner, true, depth + 1);
     }
     out += '\n';
     out += prefix;

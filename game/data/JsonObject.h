@@ -1,10 +1,13 @@
 // The object kind of the JSON model: keyed children in insertion order, freed positions reused.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/base/Dictionary.h"
+#include "game/data/JsonChild.h"
 #include "game/data/JsonNode.h"
 
 namespace game {
@@ -18,6 +21,23 @@ public:
     using JsonNode::Get;
     using JsonNode::Remove;
     using JsonNode::Set;
+
+    /// Walks the pairs (key, value) in enumeration order; the step after a change raises
+    /// `InvalidOperationError`.
+    class Iterator {
+    public:
+        Iterator(const JsonObject* owner, size_t position);
+        std::pair<const std::string&, const JsonNodePtr&> operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const noexcept { return position_ == other.position_; }
+
+    private:
+        void SkipFree() noexcept;
+
+        const JsonObject* owner_;
+        size_t position_;
+        uint64_t version_;
+    };
 
     /// A new empty object.
     static std::shared_ptr<JsonObject> New();
@@ -46,21 +66,49 @@ public:
 
     /// Pair iteration (key, value) in enumeration order; changing the object while iterating raises
     /// `InvalidOperationError` at the next step.
-    auto begin() const { return pairs.begin(); }
-    auto end() const { return pairs.end(); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, entries_.size()); }
+
+    /// Replaces the value under `key` or adds the pair, as `Set`, with a child as the readers make it.
+    void SetChild(std::string key, JsonChild child);
+    /// The same as `Add` (an empty key gets a fresh key).
+    void AddChild(std::string key, JsonChild child);
+    /// Room for `count` more pairs.
+    void Reserve(size_t count) { entries_.reserve(entries_.size() + count); }
 
     JsonObject() = default;
 
 protected:
     void AppendCompact(std::string& out, int depth) const override;
     void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
-    void Write(engine::BinaryWriter& writer, int depth) const override;
+    void Write(JsonEncoder& out, int depth) const override;
 
 private:
-    /// The key of the pair at `index`, or null when out of range.
-    const std::string* KeyAt(int32_t index) const;
+    /// One pair; a free one (not `kUsed`) links the free list through its value's `link`, a used one its
+    /// lookup chain.
+    struct Entry {
+        Entry(std::string k, JsonChild v) noexcept : key(std::move(k)), value(std::move(v)) {}
+        std::string key;
+        JsonChild value;
+    };
+    static constexpr uint8_t kUsed = 1;
+    /// Objects up to this size find keys by walking their pairs; larger ones keep hash chains.
+    static constexpr size_t kWalkedPairs = 8;
 
-    engine::Dictionary<std::string, JsonNodePtr> pairs;
+    bool IsUsed(const Entry& entry) const noexcept { return (entry.value.flags & kUsed) != 0; }
+    /// The index of the pair under `key`, or -1.
+    int32_t FindEntry(std::string_view key) const noexcept;
+    /// The index of the pair at `position` in enumeration order, or -1.
+    int32_t EntryAt(int32_t position) const noexcept;
+    void RemoveEntry(int32_t index);
+    void Rehash(size_t buckets);
+    size_t BucketOf(std::string_view key) const noexcept;
+
+    std::vector<Entry> entries_;
+    std::vector<int32_t> buckets_;  // empty while the object is small
+    int32_t freeList_ = -1;
+    int32_t freeCount_ = 0;
+    uint64_t version_ = 0;
 };
 
 }  // namespace game

@@ -41,7 +41,7 @@ void JsonText::set_Value(std::string value) {
 
 void JsonText::AppendCompact(std::string& out, int) const {
     out += '"';
-    out += Escape(text_);
+    AppendEscaped(out, text_);
     out += '"';
 }
 

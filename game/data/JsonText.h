@@ -25,12 +25,16 @@ public:
     /// The leaf's text (the same as `get_Value`, without a copy).
     const std::string& text() const { return text_; }
 
+    /// Writes the binary form of a leaf holding `text`: the first typed encoding whose typed write gives
+    /// back exactly `text`, else the text.
+    static void WriteLeaf(JsonEncoder& out, std::string_view text);
+
     explicit JsonText(std::string text) : text_(std::move(text)) {}
 
 protected:
     void AppendCompact(std::string& out, int depth) const override;
     void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
-    void Write(engine::BinaryWriter& writer, int depth) const override;
+    void Write(JsonEncoder& out, int depth) const override;
 
 private:
     std::string text_;

@@ -1,7 +1,9 @@
 // The binary form: golden bytes per leaf encoding, round trips, bad input, files, streams and Base64.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -86,6 +88,124 @@ TEST(JsonBinaryFormTest, LeavesTakeTheNarrowestEncodingThatGivesBackTheirText) {
             const auto leaf = JsonText::New(c.text);
             EXPECT_EQ(Hex(Encode(*leaf)), c.bytes) << '"' << c.text << "\" in " << locale;
             EXPECT_EQ(Decode(FromHex(c.bytes))->get_Value(), c.text) << '"' << c.text << "\" in " << locale;
+        }
+    });
+}
+
+// The encoding a leaf text takes, found the long way: each typed read, then its typed write, compared
+// with the text, in the form's order.
+std::vector<uint8_t> EncodingTheLongWay(const std::string& text) {
+    const auto leaf = JsonText::New(text);
+    engine::MemoryStream stream;
+    engine::BinaryWriter writer(stream);
+    if (const int32_t v = leaf->get_AsInt(); JsonText::FromInt(v)->get_Value() == text) {
+        writer.WriteByte(4);
+        writer.WriteInt32(v);
+    } else if (const float f = leaf->get_AsFloat(); JsonText::FromFloat(f)->get_Value() == text) {
+        writer.WriteByte(7);
+        writer.WriteSingle(f);
+    } else if (const double d = leaf->get_AsDouble(); JsonText::FromDouble(d)->get_Value() == text) {
+        writer.WriteByte(5);
+        writer.WriteDouble(d);
+    } else if (const bool b = leaf->get_AsBool(); JsonText::FromBool(b)->get_Value() == text) {
+        writer.WriteByte(6);
+        writer.WriteBoolean(b);
+    } else {
+        writer.WriteByte(3);
+        writer.WriteString(text);
+    }
+    return stream.ToArray();
+}
+
+TEST(JsonBinaryFormTest, TheEncodingChosenInOnePassIsTheOneTheTypedWritesGiveBack) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "00",
+                                      "0.0",
+                                      "1.0",
+                                      "1.5",
+                                      "-1.5",
+                                      ".5",
+                                      "5.",
+                                      "1e5",
+                                      "1E5",
+                                      "1E+5",
+                                      "1E+05",
+                                      "1E-05",
+                                      "1.5E-05",
+                                      "100000",
+                                      "1E+07",
+                                      "10000000",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483649",
+                                      "4294967296",
+                                      "1700000000123",
+                                      "9007199254740993",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "NaN",
+                                      "Infinity",
+                                      "-Infinity",
+                                      "+Infinity",
+                                      "-NaN",
+                                      "nan",
+                                      "0.0001",
+                                      "0.00001",
+                                      "1E-04",
+                                      "1E-45",
+                                      "1.401298E-45",
+                                      "3.402823E+38",
+                                      "3.402824E+38",
+                                      "1.797693134862316E+308",
+                                      "4E-324",
+                                      "true",
+                                      "false",
+                                      "TRUE",
+                                      " 1",
+                                      "1 ",
+                                      "1,5",
+                                      "0x10",
+                                      "--1",
+                                      "1-",
+                                      "1E",
+                                      "1E+",
+                                      "E+05",
+                                      "-",
+                                      "."};
+    // Texts the typed writes give, and near misses of them: other digit counts, dropped exponent signs,
+    // an added trailing zero.
+    uint32_t draw = 7;
+    const auto next = [&] {
+        draw = draw * 1664525u + 1013904223u;
+        return draw;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        uint32_t bits = next();
+        float f = 0.0f;
+        std::memcpy(&f, &bits, sizeof f);
+        const double d = static_cast<double>(static_cast<int32_t>(next())) / std::pow(10.0, next() % 12) *
+                         (next() % 2 == 0 ? 1.0 : std::pow(10.0, next() % 40));
+        const float nice = static_cast<float>(static_cast<int32_t>(next() % 200000) - 100000) / 64.0f;
+        for (const std::string& made :
+             {JsonText::FromFloat(f)->get_Value(), JsonText::FromDouble(d)->get_Value(),
+              JsonText::FromFloat(nice)->get_Value(),
+              JsonText::FromDouble(static_cast<double>(nice))->get_Value(),
+              JsonText::FromInt(static_cast<int32_t>(next()))->get_Value()}) {
+            texts.push_back(made);
+            texts.push_back(made + "0");
+            if (made.find('.') != std::string::npos) {
+                texts.push_back(made.substr(0, made.size() - 1));
+            }
+            if (const size_t e = made.find('E'); e != std::string::npos && e + 1 < made.size()) {
+                texts.push_back(made.substr(0, e + 1) + made.substr(e + 2));
+            }
+        }
+    }
+    testkit::InEveryLocale([&](const char* locale) {
+        for (const std::string& text : texts) {
+            EXPECT_EQ(Hex(Encode(*JsonText::New(text))), Hex(EncodingTheLongWay(text)))
+                << '"' << text << "\" in " << locale;
         }
     });
 }

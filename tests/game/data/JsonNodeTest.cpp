@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/base/MemoryStream.h"
 #include "game/data/JsonArray.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonPendingNode.h"
@@ -459,6 +460,36 @@ TEST(JsonNodeTest, ChangingAContainerWhileWalkingItFails) {
             }
         },
         engine::InvalidOperationError);
+}
+
+TEST(JsonNodeTest, ReadLeavesAreOneNodeEachFromTheFirstRequestOn) {
+    // Parsed and decoded leaves are kept unmade; whatever asks first makes the node that every later
+    // request gets, and a change through it is what the writers write.
+    const JsonNodePtr parsed = JsonNode::Parse(R"({"a":"1","b":["x","y"],"c":"3"})");
+    engine::MemoryStream stream;
+    JsonNode::Parse(R"({"a":"1","b":["x","y"],"c":"0.5"})")->SaveToStream(stream);
+    engine::MemoryStream input(stream.ToArray(), false);
+    const JsonNodePtr decoded = JsonNode::LoadFromStream(input);
+    for (const JsonNodePtr& tree : {parsed, decoded}) {
+        const JsonNodePtr a = tree->Get("a");
+        EXPECT_EQ(tree->Get("a").get(), a.get());
+        EXPECT_EQ(tree->Get(0).get(), a.get());
+        EXPECT_EQ((*tree->get_AsObject()->begin()).second.get(), a.get());
+        const JsonNodePtr array = tree->Get("b");
+        std::vector<const JsonNode*> walked;
+        for (const JsonNodePtr& child : array->get_Children()) {
+            walked.push_back(child.get());
+        }
+        EXPECT_EQ(walked, (std::vector<const JsonNode*>{array->Get(0).get(), array->Get(1).get()}));
+        EXPECT_EQ(array->Remove(array->Get(1)).get(), walked[1]);
+        EXPECT_EQ(array->get_Count(), 1);
+        a->set_Value("changed");
+        const JsonNodePtr c = tree->Remove("c");
+        EXPECT_TRUE(JsonNode::AreEqual(tree->Get("c"), nullptr));
+        EXPECT_EQ(tree->ToString(), R"({"a":"changed","b":["x"]})");
+        EXPECT_TRUE(tree->Remove(c) == nullptr);
+    }
+    EXPECT_EQ(decoded->Get("b")->Get(0)->get_Value(), "x");
 }
 
 TEST(JsonNodeTest, ChildrenInOrder) {

@@ -1,0 +1,127 @@
+// JsonChild: one child of a JSON container: a node, or a leaf kept as its text or typed value until a
+// node is asked for.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "game/data/JsonNode.h"
+
+namespace game {
+
+/// The binary form's tag of a leaf, with the value written after it.
+struct JsonLeafEncoding {
+    uint8_t tag = 0;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    bool boolValue = false;
+};
+
+/// Containers keep their children as these. A parsed or decoded leaf stays unmade (its text, or the
+/// int, float, double or bool the binary form held) until something asks for its node; it is then made
+/// once and kept, so the same node comes back every time. The writers write unmade leaves directly.
+class JsonChild {
+public:
+    /// A missing child (null node).
+    JsonChild() noexcept : kind_(Kind::Node) { new (&node_) JsonNodePtr(); }
+    explicit JsonChild(JsonNodePtr node) noexcept : kind_(Kind::Node) {
+        new (&node_) JsonNodePtr(std::move(node));
+    }
+    /// Unmade text leaves and typed leaves (as the binary form gives them).
+    static JsonChild Text(std::string text) noexcept;
+    static JsonChild Int(int32_t value) noexcept;
+    static JsonChild Float(float value) noexcept;
+    static JsonChild Double(double value) noexcept;
+    static JsonChild Bool(bool value) noexcept;
+
+    JsonChild(const JsonChild& other);
+    JsonChild(JsonChild&& other) noexcept : kind_(Kind::Bool) { MoveFrom(std::move(other)); }
+    JsonChild& operator=(const JsonChild& other);
+    JsonChild& operator=(JsonChild&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            MoveFrom(std::move(other));
+        }
+        return *this;
+    }
+    ~JsonChild() { Destroy(); }
+
+    /// The child's node, made on the first request for an unmade leaf (`JsonText` with the leaf's text,
+    /// or the text its typed write stores).
+    const JsonNodePtr& Node() const;
+    /// True when the child is this very node (an unmade leaf was never handed out, so it is none).
+    bool Is(const JsonNode* node) const noexcept { return kind_ == Kind::Node && node_.get() == node; }
+
+    /// The child's text form at nesting `depth`; `prefix` and `indented` as `JsonNode::ToString`. A
+    /// missing child raises `NullReferenceError`.
+    void AppendText(std::string& out, std::string_view prefix, bool indented, int depth) const;
+    /// The child's binary form; a missing or pending child raises as `JsonNode::Serialize` does.
+    void Write(JsonEncoder& out, int depth) const;
+
+    /// The binary encoding the leaf text `text` takes: the first of int, float, double and bool whose
+    /// typed write gives back exactly `text`, else text.
+    static JsonLeafEncoding EncodingOf(std::string_view text);
+
+private:
+    enum class Kind : uint8_t { Node, Text, Int, Float, Double, Bool };
+
+    /// A child of `kind` whose value the caller places.
+    explicit JsonChild(Kind kind) noexcept : kind_(kind), double_(0.0) {}
+
+public:
+    /// Kept for the owning container (its free list and lookup chains, its flags); a copy takes them along,
+    /// `Replace` keeps them.
+    int32_t link = -1;
+    uint8_t flags = 0;
+
+    /// Takes `child`'s content, keeping this slot's `link` and `flags`.
+    void Replace(JsonChild child) noexcept {
+        const int32_t keptLink = link;
+        const uint8_t keptFlags = flags;
+        *this = std::move(child);
+        link = keptLink;
+        flags = keptFlags;
+    }
+
+private:
+    void Destroy() noexcept {
+        if (kind_ == Kind::Node) {
+            node_.~JsonNodePtr();
+        } else if (kind_ == Kind::Text) {
+            text_.~basic_string();
+        }
+        kind_ = Kind::Bool;
+    }
+    void MoveFrom(JsonChild&& other) noexcept {
+        if (other.kind_ == Kind::Node) {
+            new (&node_) JsonNodePtr(std::move(other.node_));
+        } else if (other.kind_ == Kind::Text) {
+            new (&text_) std::string(std::move(other.text_));
+        } else {
+            CopyValue(other);
+        }
+        kind_ = other.kind_;
+        link = other.link;
+        flags = other.flags;
+    }
+    /// Copies the value of a typed leaf (every typed member lies in the bytes of `double_`).
+    void CopyValue(const JsonChild& other) noexcept { std::memcpy(&double_, &other.double_, sizeof double_); }
+    /// The text an unmade leaf stands for.
+    std::string LeafText() const;
+
+    mutable Kind kind_;
+    union {  // after `link`, `flags` and `kind_`, all in 40 bytes
+        mutable JsonNodePtr node_;
+        mutable std::string text_;
+        int32_t int_;
+        float float_;
+        double double_;
+        bool bool_;
+    };
+};
+
+}  // namespace game
