@@ -1,5 +1,5 @@
-// CameraController: the camera rig; here, its follow targets, the group focus, the view's half-widths and
-// the visible x range at a depth.
+// CameraController: the camera rig; here, its follow targets, the anchor point of a character swap, the
+// group focus, the view's half-widths and the visible x range at a depth.
 #pragma once
 
 #include <vector>
@@ -31,6 +31,11 @@ public:
     float aspect = 1.7778f;
     /// Vertical field of view in degrees.
     float verticalFov = 45.0f;
+    /// While `anchorActive`, the point `anchorLocalPoint` in the space of `anchor` (none: world space) is
+    /// followed (a character swap holds the view on the outgoing character's spot).
+    engine::Ref<engine::Transform> anchor;
+    engine::Vector3 anchorLocalPoint;
+    bool anchorActive = false;
     /// The first camera among the children, found in `Awake`.
     engine::Ref<engine::Camera> childCamera;
 
@@ -44,6 +49,16 @@ public:
     bool RemoveTarget(const engine::Ref<engine::Transform>& target);
     void ClearTargets() { targets.clear(); }
     bool HasTarget(const engine::Ref<engine::Transform>& target) const;
+    void SetAnchor(const engine::Ref<engine::Transform>& anchorTransform, const engine::Vector3& localPoint) {
+        anchor = anchorTransform;
+        anchorLocalPoint = localPoint;
+        anchorActive = true;
+    }
+    void ClearAnchor() {
+        anchor = nullptr;
+        anchorLocalPoint = engine::Vector3::zero;
+        anchorActive = false;
+    }
     /// Moves the rig at once to its targets' focus: x = the group focus clamped into [minX, maxX]; y and
     /// z stay. Nothing without targets.
     void SnapToFocus();

@@ -11,6 +11,10 @@ namespace game {
 
 engine::Ref<FmodSoundPlayer> FmodSoundPlayer::Instance;
 
+void FmodSoundPlayer::Reflect(engine::Reflector<FmodSoundPlayer>& v) {
+    v.field("switchEventPath", &FmodSoundPlayer::switchEventPath);
+}
+
 void FmodSoundPlayer::Awake() {
     PublishInstance(Instance, this, "game.FmodSoundPlayer");
     sfxLoops.clear();
