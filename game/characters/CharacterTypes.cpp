@@ -9,6 +9,7 @@
 #include "game/characters/CharacterStateFlags.h"
 #include "game/characters/FixedVelocityMover.h"
 #include "game/characters/GroundShadow.h"
+#include "game/characters/PlayerCharacter.h"
 #include "game/characters/SpeedSyncState.h"
 #include "game/characters/Vitals.h"
 
@@ -22,6 +23,7 @@ void RegisterCharacterTypes() {
     engine::TypeRegistry::Register<FixedVelocityMover>();
     engine::TypeRegistry::Register<GroundShadow>();
     engine::TypeRegistry::Register<Vitals>();
+    engine::TypeRegistry::Register<PlayerCharacter>();
     engine::TypeRegistry::Register<CharacterStateFlags>();
     engine::TypeRegistry::Register<CharacterAfterimageState>();
 }

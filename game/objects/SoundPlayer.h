@@ -1,11 +1,15 @@
-// SoundPlayer: the sound player over engine audio sources; here, its loop tables and the volume pushes.
+// SoundPlayer: the sound player over engine audio sources; here, one-off clips on pooled sources, loops
+// by handle with their fades, and the volume pushes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/runtime/Routine.h"
 
 namespace game {
 
@@ -21,6 +25,10 @@ public:
     engine::Ref<engine::AudioSource> musicSource;
     std::map<int32_t, engine::Ref<engine::AudioSource>> sfxLoops;
     std::map<int32_t, engine::Ref<engine::AudioSource>> musicLoops;
+    /// The pitch every pooled source is prepared with.
+    float pitch = 1.0f;
+    /// The last loop handle issued (one counter for both channels; the first handle is 1).
+    int32_t loopCounter = 0;
 
     static void Reflect(engine::Reflector<SoundPlayer>& v);
 
@@ -32,6 +40,31 @@ public:
     void SetMusicVolume(float volume);
     /// Every effects loop's volume, in handle order.
     void SetSfxVolume(float volume);
+
+    /// Plays `clip` once at the effects volume on a pooled source after `delay` seconds; `onDone` (may
+    /// be empty) runs when it has ended and the source is back in the pool.
+    void PlayClip(const engine::Ref<engine::AudioClip>& clip, std::function<void()> onDone, float delay);
+    /// Loops `clip` on a pooled source on channel 0 (effects) or 1 (music) at that channel's volume,
+    /// faded in over 1 s when `fadeIn`; returns its handle.
+    int32_t PlayLoop(const engine::Ref<engine::AudioClip>& clip, bool fadeIn, int32_t channel);
+    /// Stops loop `handle` and frees its source, after a fade of `seconds` when `fadeOut`; unknown
+    /// handles do nothing.
+    void StopLoop(int32_t handle, bool fadeOut, float seconds);
+
+    /// The first disabled source of the object, prepared (enabled, volume 1, `pitch`, no effects, not
+    /// looping); a new one when every source is busy.
+    engine::Ref<engine::AudioSource> GetFreeSource();
+    void PlayClipOnFreeSource(const engine::Ref<engine::AudioClip>& clip, std::function<void()> onDone,
+                              float volume, float delay);
+    /// A routine for `StartCoroutine` on the player: the source's volume ramps linearly by one fixed
+    /// step each fixed update, then `onDone` (may be empty) runs.
+    static engine::Routine FadeVolume(engine::Ref<engine::AudioSource> source, bool fadeIn,
+                                      std::function<void()> onDone, float seconds, float volume);
+
+private:
+    engine::Routine ReleaseAfter(engine::Ref<engine::AudioSource> source, std::function<void()> onDone,
+                                 float seconds);
+    void FreeLoop(int32_t handle);
 };
 
 }  // namespace game
