@@ -182,7 +182,8 @@ public:
 
     /// Reads one node in the binary form. Raises `FormatError` for an unknown tag, a bad string length or
     /// nesting deeper than `kMaxDepth`, `EndOfStreamError` when the bytes end inside a node (counts
-    /// larger than the bytes left fail before anything is allocated for them).
+    /// larger than the bytes left fail before anything is allocated for them). The reader's stream is
+    /// left just after the node.
     static JsonNodePtr Deserialize(engine::BinaryReader& reader);
     /// Writes the binary form to `stream`, which stays open.
     void SaveToStream(engine::Stream& stream) const;

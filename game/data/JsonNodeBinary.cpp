@@ -1,5 +1,4 @@
 // The binary form: one tag byte per node, leaves in the narrowest typed encoding that gives back their text.
-#include <algorithm>
 #include <vector>
 
 #include "engine/base/Base64.h"
@@ -13,6 +12,7 @@
 #include "engine/base/Path.h"
 #include "game/data/JsonArray.h"
 #include "game/data/JsonChild.h"
+#include "game/data/JsonDecoder.h"
 #include "game/data/JsonEncoder.h"
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
@@ -25,43 +25,48 @@ namespace {
 
 // Raises `EndOfStreamError` when `count` items of at least `minimumSize` bytes each cannot fit in
 // what the stream has left (unknown for streams that cannot seek: then the reads themselves fail).
-void CheckCountFits(engine::BinaryReader& reader, int32_t count, int64_t minimumSize) {
-    engine::Stream& stream = reader.get_BaseStream();
-    if (!stream.get_CanSeek()) {
-        return;
-    }
-    const int64_t left = stream.get_Length() - stream.get_Position();
-    if (static_cast<int64_t>(count) * minimumSize > left) {
+void CheckCountFits(const JsonDecoder& in, int32_t count, int64_t minimumSize) {
+    const int64_t left = in.Left();
+    if (left >= 0 && static_cast<int64_t>(count) * minimumSize > left) {
         throw engine::EndOfStreamError("JsonNode::Deserialize: a count of " + std::to_string(count) +
                                        " needs more than the " + std::to_string(left) + " bytes left");
     }
 }
 
+/// Room for `count` children, only where the bytes left have vouched for the count: from a stream that
+/// cannot tell, a count is no reason to allocate.
+template <typename Container>
+void ReserveChecked(const JsonDecoder& in, Container& container, int32_t count) {
+    if (in.Left() >= 0 && count > 0) {
+        container.Reserve(static_cast<size_t>(count));
+    }
+}
+
 /// One node as a container's child: leaves stay unmade, containers are read whole.
-JsonChild ReadChild(engine::BinaryReader& reader, int depth);
+JsonChild ReadChild(JsonDecoder& in, int depth);
 
 /// The container behind `tag` (an array or an object tag), its children read.
-JsonNodePtr ReadContainer(engine::BinaryReader& reader, uint8_t tag, int depth) {
+JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
     if (depth > JsonNode::kMaxDepth) {
         throw engine::FormatError("JsonNode::Deserialize: containers are nested deeper than " +
                                   std::to_string(JsonNode::kMaxDepth));
     }
-    const int32_t count = reader.ReadInt32();
+    const int32_t count = in.Int32();
     if (tag == JsonTag::kArray) {
         auto array = JsonArray::New();
-        CheckCountFits(reader, count, 1);
-        array->Reserve(static_cast<size_t>(std::max(count, 0)));
+        CheckCountFits(in, count, 1);
+        ReserveChecked(in, *array, count);
         for (int32_t i = 0; i < count; ++i) {
-            array->AddChild(ReadChild(reader, depth + 1));
+            array->AddChild(ReadChild(in, depth + 1));
         }
         return array;
     }
     auto object = JsonObject::New();
-    CheckCountFits(reader, count, 2);
-    object->Reserve(static_cast<size_t>(std::max(count, 0)));
+    CheckCountFits(in, count, 2);
+    ReserveChecked(in, *object, count);
     for (int32_t i = 0; i < count; ++i) {
-        std::string key = reader.ReadString();
-        object->AddChild(std::move(key), ReadChild(reader, depth + 1));
+        std::string key = in.String();
+        object->AddChild(std::move(key), ReadChild(in, depth + 1));
     }
     return object;
 }
@@ -70,22 +75,22 @@ JsonNodePtr ReadContainer(engine::BinaryReader& reader, uint8_t tag, int depth) 
     throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
 }
 
-JsonChild ReadChild(engine::BinaryReader& reader, int depth) {
-    const uint8_t tag = reader.ReadByte();
+JsonChild ReadChild(JsonDecoder& in, int depth) {
+    const uint8_t tag = in.Byte();
     switch (tag) {
         case JsonTag::kArray:
         case JsonTag::kObject:
-            return JsonChild(ReadContainer(reader, tag, depth));
+            return JsonChild(ReadContainer(in, tag, depth));
         case JsonTag::kText:
-            return JsonChild::Text(reader.ReadString());
+            return JsonChild::Text(in.String());
         case JsonTag::kInt:
-            return JsonChild::Int(reader.ReadInt32());
+            return JsonChild::Int(in.Int32());
         case JsonTag::kDouble:
-            return JsonChild::Double(reader.ReadDouble());
+            return JsonChild::Double(in.Double());
         case JsonTag::kBool:
-            return JsonChild::Bool(reader.ReadBoolean());
+            return JsonChild::Bool(in.Boolean());
         case JsonTag::kFloat:
-            return JsonChild::Float(reader.ReadSingle());
+            return JsonChild::Float(in.Single());
         default:
             UnknownTag(tag);
     }
@@ -161,8 +166,17 @@ void JsonText::WriteLeaf(JsonEncoder& out, std::string_view text) {
 }
 
 JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {
-    // A leaf read alone is made at once; the same node a container would make of it.
-    return ReadChild(reader, 1).Node();
+    JsonDecoder in(reader.get_BaseStream());
+    JsonNodePtr node;
+    try {
+        // A leaf read alone is made at once; the same node a container would make of it.
+        node = ReadChild(in, 1).Node();
+    } catch (...) {
+        in.Finish();
+        throw;
+    }
+    in.Finish();
+    return node;
 }
 
 void JsonNode::SaveToStream(engine::Stream& stream) const {

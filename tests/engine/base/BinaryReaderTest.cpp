@@ -12,6 +12,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "engine/base/MemoryStream.h"
+#include "tests/support/ForwardOnlyStream.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestBytes.h"
 
@@ -58,6 +59,7 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace engine {
 namespace {
 
+using test::ForwardOnlyStream;
 using test::FromHex;
 using test::Hex;
 
@@ -69,23 +71,6 @@ public:
     }
     ~AllocationProbe() { probeActive = false; }
     size_t Largest() const { return largestAllocation.load(); }
-};
-
-// A stream that cannot seek, so the reader cannot ask how many bytes are left.
-class ForwardOnlyStream final : public Stream {
-public:
-    explicit ForwardOnlyStream(std::vector<uint8_t> bytes) : inner(std::move(bytes), false) {}
-    size_t Read(std::span<uint8_t> buffer) override { return inner.Read(buffer); }
-    void Write(std::span<const uint8_t>) override { throw NotSupportedError("read-only"); }
-    int64_t get_Position() const override { throw NotSupportedError("no seeking"); }
-    void set_Position(int64_t) override { throw NotSupportedError("no seeking"); }
-    int64_t get_Length() const override { throw NotSupportedError("no seeking"); }
-    bool get_CanRead() const override { return true; }
-    bool get_CanWrite() const override { return false; }
-    bool get_CanSeek() const override { return false; }
-
-private:
-    MemoryStream inner;
 };
 
 TEST(BinaryReader, GoldenBytesReadBack) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
+#include "tests/support/ForwardOnlyStream.h"
 #include "tests/support/InEveryLocale.h"
 #include "tests/support/KillDuringSave.h"
 #include "tests/support/TempFolder.h"
@@ -292,6 +294,45 @@ TEST(JsonBinaryFormTest, BadInputFails) {
         } catch (const engine::FormatError& e) {
             EXPECT_NE(std::string(e.what()).find(" " + std::to_string(tag)), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(JsonBinaryFormTest, ReadingTakesOnlyTheNodesBytesFromAnyStream) {
+    // Two trees back to back and a byte after them; the second holds a text longer than any read ahead,
+    // with a two-byte character and an invalid byte, which reads as U+FFFD.
+    std::string longText(100000, 'a');
+    longText.replace(70000, 2, "\xC3\xA9");
+    longText.back() = '\xFF';
+    const JsonNodePtr first = JsonNode::Parse(R"({"a":["1",2.5,true],"b":"x"})");
+    auto second = JsonArray::New();
+    second->Add(JsonText::New(longText));
+    std::vector<uint8_t> bytes = Encode(*first);
+    const size_t firstSize = bytes.size();
+    const std::vector<uint8_t> secondBytes = Encode(*second);
+    bytes.insert(bytes.end(), secondBytes.begin(), secondBytes.end());
+    bytes.push_back(0x2A);
+    const std::string secondRead = R"([")" + longText.substr(0, longText.size() - 1) + "\xEF\xBF\xBD\"]";
+
+    engine::MemoryStream seekable(bytes, false);
+    engine::BinaryReader fromMemory(seekable);
+    EXPECT_EQ(JsonNode::Deserialize(fromMemory)->ToString(), first->ToString());
+    EXPECT_EQ(seekable.get_Position(), static_cast<int64_t>(firstSize));
+    EXPECT_EQ(JsonNode::Deserialize(fromMemory)->ToString(), secondRead);
+    EXPECT_EQ(fromMemory.ReadByte(), 0x2A);
+
+    for (const size_t mostPerRead : {size_t{1}, size_t{7}, bytes.size()}) {
+        engine::BinaryReader forward(std::make_unique<engine::test::ForwardOnlyStream>(bytes, mostPerRead));
+        EXPECT_EQ(JsonNode::Deserialize(forward)->ToString(), first->ToString()) << mostPerRead;
+        EXPECT_EQ(JsonNode::Deserialize(forward)->ToString(), secondRead) << mostPerRead;
+        EXPECT_EQ(forward.ReadByte(), 0x2A) << mostPerRead;
+    }
+
+    // A stream that cannot tell what it holds: a huge count or text length runs into the end of the
+    // bytes instead of sizing anything.
+    for (const char* hex :
+         {"01 FF FF FF 7F 04 01 00 00 00", "02 FF FF FF 7F 00 04 01 00 00 00", "03 FF FF FF FF 07 61 62"}) {
+        engine::BinaryReader forward(std::make_unique<engine::test::ForwardOnlyStream>(FromHex(hex)));
+        EXPECT_THROW(JsonNode::Deserialize(forward), engine::EndOfStreamError) << hex;
     }
 }
 
