@@ -29,6 +29,8 @@ public:
 
     /// Applies the script's per-player step to every registered player.
     void ForEachPlayer();
+    /// Runs the next cued steps; a runner holds none yet, so nothing is due.
+    void RunDueSteps() {}
     /// `StageController::ResolveTarget` over `names`, nearest players measured from the runner.
     engine::Ref<engine::GameObject> FindTarget(std::string_view name) const;
 };

@@ -9,6 +9,7 @@
 #include "game/levels/LevelStats.h"
 #include "game/levels/SequenceDirector.h"
 #include "game/levels/StageController.h"
+#include "game/levels/TriggerBase.h"
 #include "game/levels/WaveSpawner.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void RegisterLevelTypes() {
     engine::TypeRegistry::Register<WaveSpawner>();
     engine::TypeRegistry::Register<LevelStats>();
     engine::TypeRegistry::Register<SequenceDirector>();
+    engine::TypeRegistry::Register<TriggerBase>();
 }
 
 }  // namespace game

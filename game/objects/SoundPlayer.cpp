@@ -41,6 +41,7 @@ void SoundPlayer::Awake() {
     PublishInstance(Instance, this, "game.SoundPlayer");
     sfxLoops.clear();
     musicLoops.clear();
+    pitch = 1.0f;
 }
 
 void SoundPlayer::SetMusicVolume(float volume) {
@@ -89,6 +90,28 @@ void SoundPlayer::StopLoop(int32_t handle, bool fadeOut, float seconds) {
     } else {
         FreeLoop(handle);
     }
+}
+
+int32_t SoundPlayer::PlayLoopFor(const engine::Ref<engine::AudioClip>& clip, bool fade, float seconds) {
+    const int32_t handle = PlayLoop(clip, fade, 0);
+    StartCoroutine(StopLoopAfter(handle, fade, seconds));
+    return handle;
+}
+
+void SoundPlayer::PlayClipDelayed(const engine::Ref<engine::AudioClip>& clip, bool fade, float loopSeconds,
+                                  float delay) {
+    StartCoroutine(LoopAfter(clip, fade, loopSeconds, delay));
+}
+
+engine::Routine SoundPlayer::StopLoopAfter(int32_t handle, bool fade, float seconds) {
+    co_yield engine::WaitForSeconds(seconds);
+    StopLoop(handle, fade, 1.0f);
+}
+
+engine::Routine SoundPlayer::LoopAfter(engine::Ref<engine::AudioClip> clip, bool fade, float loopSeconds,
+                                       float delay) {
+    co_yield engine::WaitForSeconds(delay);
+    PlayLoopFor(clip, fade, loopSeconds);
 }
 
 void SoundPlayer::FreeLoop(int32_t handle) {

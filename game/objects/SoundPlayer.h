@@ -1,5 +1,5 @@
 // SoundPlayer: the sound player over engine audio sources; here, one-off clips on pooled sources, loops
-// by handle with their fades, and the volume pushes.
+// by handle with their fades and timed loops, and the volume pushes.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,11 @@ public:
     /// Stops loop `handle` and frees its source, after a fade of `seconds` when `fadeOut`; unknown
     /// handles do nothing.
     void StopLoop(int32_t handle, bool fadeOut, float seconds);
+    /// An effects loop that stops itself (with a 1 s fade-out when `fade`) `seconds` after the call.
+    int32_t PlayLoopFor(const engine::Ref<engine::AudioClip>& clip, bool fade, float seconds);
+    /// `PlayLoopFor(clip, fade, loopSeconds)` after `delay` seconds.
+    void PlayClipDelayed(const engine::Ref<engine::AudioClip>& clip, bool fade, float loopSeconds,
+                         float delay);
 
     /// The first disabled source of the object, prepared (enabled, volume 1, `pitch`, no effects, not
     /// looping); a new one when every source is busy.
@@ -64,6 +69,8 @@ public:
 private:
     engine::Routine ReleaseAfter(engine::Ref<engine::AudioSource> source, std::function<void()> onDone,
                                  float seconds);
+    engine::Routine StopLoopAfter(int32_t handle, bool fade, float seconds);
+    engine::Routine LoopAfter(engine::Ref<engine::AudioClip> clip, bool fade, float loopSeconds, float delay);
     void FreeLoop(int32_t handle);
 };
 

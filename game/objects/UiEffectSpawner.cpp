@@ -38,6 +38,11 @@ void UiEffectSpawner::ShowNamedOnOverlay(std::string_view name) {
     }
 }
 
+void UiEffectSpawner::ShowNamed(std::string_view name) {
+    // The panels keep one layer for both kinds of effect so far.
+    ShowNamedOnOverlay(name);
+}
+
 engine::Ref<engine::GameObject> UiEffectSpawner::Spawn(const engine::Ref<engine::GameObject>& prefab) {
     engine::CheckNotNull(GameObjectPool::Instance, "GameObjectPool::Instance");
     return GameObjectPool::Instance->Spawn(prefab, {}, false);

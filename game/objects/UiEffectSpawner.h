@@ -41,6 +41,8 @@ public:
     void ShowDefault(TickAction onDone);
     /// Shows the effect named `name` on the overlay layer; a name without an effect shows nothing.
     void ShowNamedOnOverlay(std::string_view name);
+    /// Shows the effect named `name` on the effect layer; a name without an effect shows nothing.
+    void ShowNamed(std::string_view name);
     /// Spawns a pooled instance of `prefab` (its animators left running); a null prefab raises
     /// `NullReferenceError`. Needs the game root's pool.
     static engine::Ref<engine::GameObject> Spawn(const engine::Ref<engine::GameObject>& prefab);

@@ -20,6 +20,8 @@ public:
     static engine::Ref<Localization> Instance;
     /// The language no table belongs to, held until the component wakes.
     static constexpr int32_t kNoLanguage = 4;
+    /// The message (no arguments) a language change broadcasts to the scene.
+    static constexpr const char* kLanguageChangedMessage = "OnLanguageChanged";
 
     /// The current language (a `GameLanguage` value).
     int32_t Language = kNoLanguage;
