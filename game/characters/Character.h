@@ -24,6 +24,8 @@
 
 namespace engine {
 class Animator;
+class BinaryReader;
+class BinaryWriter;
 class Collider2D;
 class Sprite;
 }  // namespace engine
@@ -382,6 +384,22 @@ public:
     /// Nothing unless attached.
     void Detach(float releaseX, float releaseY);
     void DetachIfAliveAndAttached(float releaseX, float releaseY);
+
+    // Death without a hit, and the online world-state record.
+    /// Dead at once (network reads, scripted kills): curve motion stopped with its follow-up, under the
+    /// game root, tumble, triggers, walking, power-up and scripted motion ended, the dead bool, let go
+    /// when held, the vitals emptied without their death sequence. Nothing when already dead.
+    void Die();
+    /// The most status effects a received record may carry.
+    static constexpr int32_t kMaxNetEffects = 64;
+    /// The record: positions, velocity, the vitals' health and energy, the status effects in order, the
+    /// first layer's state hash and normalized time, dead (53 + 8 bytes per effect, little-endian).
+    void WriteNetState(engine::BinaryWriter& writer) const;
+    /// Reads a whole record, then applies it (effects before health and energy; facing, state flags and
+    /// tumble untouched). A record that ends early, counts effects below 0 or beyond what is left or
+    /// `kMaxNetEffects`, or holds a float that is not finite is refused with one warning and nothing
+    /// applied: false, and the message carrying it is to be dropped.
+    bool ReadNetState(engine::BinaryReader& reader);
 
     // Power-up, afterimage, layers, marker.
     /// The camera's power-up bool and the power-up mix follow whether any registered player has one.
