@@ -9,6 +9,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/math/Quaternion.h"
 #include "engine/object/TypeRegistry.h"
+#include "game/characters/Vitals.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/GameObjectPool.h"
 #include "game/core/SpawnRegistry.h"
@@ -200,6 +201,13 @@ TEST_F(AnimEventReceiverTest, ShakeCameraShakesAndVibratesAtTenTimesTheMagnitude
     EXPECT_FLOAT_EQ(shake->shakeMagnitude, 0.25f);
     EXPECT_FLOAT_EQ(lastVibrationDuration, 0.1f);
     EXPECT_FLOAT_EQ(lastVibrationMagnitude, 2.5f);
+}
+
+TEST_F(AnimEventReceiverTest, SetCameraTriggerReachesTheCamerasAnimator) {
+    const Ref<engine::Animator> camera = scene.tree["Camera"]->GetComponent<engine::Animator>();
+    Send(crateEvents, "SetCameraTrigger", Vitals::kPlayerHurtTrigger);
+    camera->Update(0.0f);
+    EXPECT_TRUE(camera->GetCurrentAnimatorStateInfo(0).IsName("Hurt"));
 }
 
 TEST_F(AnimEventReceiverTest, SoundsOnTheNullBackEnd) {
