@@ -50,7 +50,9 @@ engine::Ref<engine::AnimatorOverrideController> UnitAnimator(float alertSeconds,
 engine::Ref<game::BehaviourController> AddUnit(const ObjectTree& tree, std::string_view name,
                                                const UnitParts& parts) {
     CharacterParts character = parts.character;
-    character.controller = UnitAnimator(parts.alertSeconds, parts.upperSeconds);
+    if (!character.controller) {
+        character.controller = UnitAnimator(parts.alertSeconds, parts.upperSeconds);
+    }
     AddCharacter(tree, name, character);
     const engine::Ref<engine::GameObject> unit = tree[name];
     unit->set_tag(parts.tag);

@@ -31,7 +31,8 @@ struct UnitParts {
     std::string tag = game::SharedNames::kEnemyTag;
     float alertSeconds = 0.0f;
     float upperSeconds = 0.0f;
-    /// The character (the animator's controller is replaced by `UnitAnimator`); EnemyBody by default.
+    /// The character (without a controller of its own the animator plays `UnitAnimator`); EnemyBody by
+    /// default.
     CharacterParts character = [] {
         CharacterParts parts;
         parts.layer = 13;
@@ -41,8 +42,8 @@ struct UnitParts {
 };
 
 /// Makes `tree[name]` (laid out by `CharacterLayout`) a unit before it goes live: a character playing
-/// `UnitAnimator`, its tag, `Vitals` and a `BehaviourController` (returned: fill in its settings and
-/// definitions before the scene goes live).
+/// `UnitAnimator` (or the parts' controller), its tag, `Vitals` and a `BehaviourController` (returned: fill
+/// in its settings and definitions before the scene goes live).
 engine::Ref<game::BehaviourController> AddUnit(const ObjectTree& tree, std::string_view name,
                                                const UnitParts& parts = {});
 

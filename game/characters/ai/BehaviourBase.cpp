@@ -7,6 +7,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/object/Transform.h"
 #include "game/characters/Character.h"
+#include "game/characters/Vitals.h"
 #include "game/characters/ai/BehaviourController.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
@@ -84,6 +85,23 @@ void BehaviourBase::FloatDistances(const engine::Ref<engine::GameObject>& target
         target->get_transform()->get_position() - owner->get_transform()->get_position();
     dx = engine::Mathf::Abs(d.x);
     dy = engine::Mathf::Abs(d.y);
+}
+
+bool BehaviourBase::PassesConditionAndRange(const BehaviourSettings& settings,
+                                            const engine::Ref<engine::GameObject>& target) const {
+    if (settings.condition && !settings.condition->Check(owner, target)) {
+        return false;
+    }
+    int32_t dx = 0;
+    int32_t dy = 0;
+    FixedDistances(target, dx, dy);
+    return settings.TestFixed(dx, dy);
+}
+
+bool BehaviourBase::IsOwnerDead() const {
+    const engine::Ref<Vitals> vitals = owner->GetComponentInChildren<Vitals>();
+    engine::CheckNotNull(vitals, "Vitals");
+    return vitals->Dead;
 }
 
 }  // namespace game

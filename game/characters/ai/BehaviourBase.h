@@ -9,6 +9,7 @@
 namespace game {
 
 class BehaviourController;
+struct BehaviourSettings;
 class Character;
 
 /// A plain object built by `BehaviourController::CreateBehaviour` for a definition or an order; it lives
@@ -58,6 +59,12 @@ protected:
     void FixedDistances(const engine::Ref<engine::GameObject>& target, int32_t& dx, int32_t& dy) const;
     /// |target's transform position - owner's| per axis, in world units.
     void FloatDistances(const engine::Ref<engine::GameObject>& target, float& dx, float& dy) const;
+    /// The start tests most behaviours end with: the settings' condition (when set) for (owner, target),
+    /// then the fixed-point range and chance test on the distances to `target`.
+    bool PassesConditionAndRange(const BehaviourSettings& settings,
+                                 const engine::Ref<engine::GameObject>& target) const;
+    /// The `Dead` flag of the owner's `Vitals` (found in its children); `NullReferenceError` without one.
+    bool IsOwnerDead() const;
 };
 
 }  // namespace game

@@ -15,6 +15,8 @@
 #include "game/characters/ai/ApproachPlayerBehaviour.h"
 #include "game/characters/ai/BehaviourBase.h"
 #include "game/characters/ai/BehaviourType.h"
+#include "game/characters/ai/EntranceBehaviour.h"
+#include "game/characters/ai/HiddenEntranceBehaviour.h"
 #include "game/characters/ai/IdleBehaviour.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
@@ -92,6 +94,10 @@ std::unique_ptr<BehaviourBase> BehaviourController::CreateBehaviour(
             return std::make_unique<AlertBehaviour>(owner, name);
         case BehaviourType::ApproachPlayer:
             return std::make_unique<ApproachPlayerBehaviour>(owner, name);
+        case BehaviourType::Entrance:
+            return std::make_unique<EntranceBehaviour>(owner, name);
+        case BehaviourType::HiddenEntrance:
+            return std::make_unique<HiddenEntranceBehaviour>(owner, name);
         default:
             throw engine::NotSupportedError("BehaviourController::CreateBehaviour: the " +
                                             engine::EnumName(static_cast<BehaviourType>(type)) +
