@@ -80,6 +80,7 @@ void Character::Reflect(engine::Reflector<Character>& v) {
         .runtimeField("dead", &Character::dead)
         .method("Reinitialize", &Character::Reinitialize)
         .method("ResetAndRelease", &Character::ResetAndRelease)
+        .method("FinishDeath", &Character::FinishDeath)
         .method("SetVerticalVelocity", &Character::SetVerticalVelocity);
 }
 
@@ -359,29 +360,8 @@ void Character::ResetAndRelease() {
     Release();
 }
 
-void Character::OnDeath(const engine::AnimationCurve&, const engine::AnimationCurve&, bool, float) {
-    throw engine::NotSupportedError("Character::OnDeath: the death reaction is not supported yet");
-}
-
 bool Character::RequiresUnlock(std::string_view) {
     return true;
-}
-
-void Character::Release() {
-    if (GameRoot::ownerFallbackOff) {
-        return;
-    }
-    engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
-    const engine::Ref<Character> self(this);
-    if (GameRoot::Instance->ContainsPlayer(self)) {
-        GameRoot::Instance->DetachPlayer(self);
-    }
-    Reset();
-    engine::CheckNotNull(SpawnRegistry::Instance, "SpawnRegistry.Instance");
-    SpawnRegistry::Instance->Despawn(GetComponent<SpawnTag>());
-    if (PanelManager::Instance && PanelManager::Instance->hudPanel) {
-        PanelManager::Instance->hudPanel->OnCharacterRemoved(self);
-    }
 }
 
 void Character::SetPosition(float x, float y, float z) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/runtime/Coroutine.h"
+#include "engine/runtime/Routine.h"
 #include "game/core/FixInt2.h"
 #include "game/core/FixInt3.h"
 #include "game/core/SharedNames.h"
@@ -89,6 +91,26 @@ public:
     static constexpr const char* kBoostTrigger = "Boost";
     /// Fired on every release from a holder.
     static constexpr const char* kReleasedTrigger = "Released";
+    /// Fired when a grab zone catches the character (when the zone asks for it).
+    static constexpr const char* kGrabbedTrigger = "Grabbed";
+    /// A held character hangs up to this far (world units, each axis) from the attach point.
+    static constexpr float kHoldOffset = 0.3f;
+    /// The body's drawing order while held: behind the holder.
+    static constexpr int32_t kHeldSortingOrder = -10;
+    // Hit reaction triggers; a light hit fires the same text as the default hurtbox layer.
+    static constexpr const char* kLaunchTrigger = "Launch";
+    static constexpr const char* kLightHitTrigger = SharedNames::kHurtName;
+    /// A heavy hit's trigger (and the clip slot whose override selects it); knock-down otherwise.
+    static constexpr const char* kHeavyHitTrigger = "HeavyHit";
+    /// Knock-downs and deaths.
+    static constexpr const char* kKnockDownTrigger = "KnockDown";
+    static constexpr const char* kBlockTrigger = "Block";
+    /// Broadcast over the stage when a player is out (with the player id) and when all are.
+    static constexpr const char* kPlayerOutMessage = "OnPlayerOut";
+    static constexpr const char* kAllPlayersOutMessage = "OnAllPlayersOut";
+    /// The death blink: this many toggles of the body, this many ticks apart.
+    static constexpr int32_t kDeathBlinkToggles = 15;
+    static constexpr int32_t kDeathBlinkTicks = 5;
     /// The camera animator's bool while a player's power-up runs.
     static constexpr const char* kPowerUpCameraBool = "PowerUp";
     /// The hurtbox layer while no animation state pushed one.
@@ -266,8 +288,8 @@ public:
                          bool pushRight, float curveSeconds);
     /// False lets a player slot use any move without an unlock test.
     virtual bool RequiresUnlock(std::string_view moveName);
-    /// Back to the pool: out of the player registry, reset, despawned through the spawn registry.
-    /// Nothing while the game root's owner fallback is off (the application is quitting).
+    /// Back to the pool: out of the player registry, reset, despawned through the spawn registry, dropped
+    /// by the HUD. Nothing while the game root's owner fallback is off (the application is quitting).
     virtual void Release();
 
     // Position and facing.
@@ -371,13 +393,28 @@ public:
     void HitReaction(bool pushRight, int32_t kind, int32_t bounces, float launchX, float launchY,
                      float curveSeconds, const engine::AnimationCurve& curveX,
                      const engine::AnimationCurve& curveY);
-    /// The reaction to a blocked hit.
+    /// The reaction to a blocked hit: no push; an attached character keeps its facing and plays no block.
     void BlockReaction(bool pushRight);
+    /// Once per death, after it played out: a blink, then the player-down handling and the release. In
+    /// mode A a player's roster switches to its next character instead (all players are announced out when
+    /// there is none); in mode B a player is announced out.
+    void FinishDeath();
+    /// With a stage: player `playerId` is out (broadcast over the stage), then the HUD's scoreboard.
+    static void AnnouncePlayerOut(int32_t playerId);
+    static void AnnounceAllPlayersOut();
+    void ReleaseVirtual() { Release(); }
+    /// Alive again at (x, y, z) with full health or the vitals' revive fraction.
+    void Respawn(bool fullHealth, float x, float y, float z);
     /// The boost's speed factor is dropped (the vitals end the boost).
     void EndBoost();
     void AddStatusEffect(int32_t typeCode, float value);
     void CopyStatusEffects(const StatusEffectList& other);
     // Being held.
+    /// Held at `holder` (`holderOnLeft`: facing it to the left) at a random offset of up to `kHoldOffset`
+    /// (x drawn first), without gravity, drawn behind; what this character held itself is dropped. A
+    /// second grab keeps the parent saved by the first.
+    void AttachTo(bool holderOnLeft, const engine::Ref<engine::Transform>& holder, bool playTrigger);
+    void AttachToIfAlive(bool holderOnLeft, const engine::Ref<engine::Transform>& holder, bool playTrigger);
     /// Lets go: back under the parent it had before the first grab (when that still lives), the release
     /// trigger, vertical speed `releaseY` (world units per second; `releaseX` is not used, walking rebuilds
     /// the horizontal speed), gravity and drawing order restored, the position re-read from the transform.
@@ -434,6 +471,12 @@ public:
 private:
     void Initialize();
     void StepTumble(int32_t stepMs);
+    /// A hit's or a block's stop: locked in place with walking stopped.
+    void LockForReaction();
+    /// The power-up ends with its counters (a death).
+    void ClearPowerUp();
+    /// The body blinks out, then `completion` runs; `deathBlink` while it runs.
+    engine::Routine DeathBlink(std::function<void()> completion);
     void SetAnimatorBool(const char* name, bool value);
     /// The first required part the prefab lacks ("" when complete).
     std::string missingPart;

@@ -12,12 +12,14 @@
 #include "game/characters/CharacterCameraCue.h"
 #include "game/characters/CharacterStateFlags.h"
 #include "game/characters/FixedVelocityMover.h"
+#include "game/characters/GrabZone.h"
 #include "game/characters/GroundShadow.h"
 #include "game/characters/IdleTickComponent.h"
 #include "game/characters/LocalizedAnimatorSwitch.h"
 #include "game/characters/PlayerCharacter.h"
 #include "game/characters/SpeedSyncState.h"
 #include "game/characters/SurfaceSoundEvents.h"
+#include "game/characters/SwappingVitals.h"
 #include "game/characters/Vitals.h"
 
 namespace game {
@@ -31,6 +33,7 @@ void RegisterCharacterTypes() {
     engine::TypeRegistry::Register<GroundShadow>();
     engine::TypeRegistry::Register<Vitals>();
     engine::TypeRegistry::Register<PlayerCharacter>();
+    engine::TypeRegistry::Register<SwappingVitals>();
     engine::TypeRegistry::Register<CharacterStateFlags>();
     engine::TypeRegistry::Register<CharacterAfterimageState>();
     engine::TypeRegistry::Register<AnimEventReceiver>();
@@ -40,6 +43,7 @@ void RegisterCharacterTypes() {
     engine::TypeRegistry::Register<LocalizedAnimatorSwitch>();
     engine::TypeRegistry::Register<CharacterCameraCue>();
     engine::TypeRegistry::Register<IdleTickComponent>();
+    engine::TypeRegistry::Register<GrabZone>();
 }
 
 }  // namespace game

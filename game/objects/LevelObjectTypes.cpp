@@ -10,6 +10,7 @@
 #include "game/objects/CarrierPlatform.h"
 #include "game/objects/CurveMotionState.h"
 #include "game/objects/FmodSoundPlayer.h"
+#include "game/objects/LootDropper.h"
 #include "game/objects/MoveRestrictionState.h"
 #include "game/objects/OffscreenDespawner.h"
 #include "game/objects/SlowMotionState.h"
@@ -38,6 +39,7 @@ void RegisterLevelObjectTypes() {
     engine::TypeRegistry::Register<SlowMotionState>();
     engine::TypeRegistry::Register<MoveRestrictionState>();
     engine::TypeRegistry::Register<SpriteFlash>();
+    engine::TypeRegistry::Register<LootDropper>();
 }
 
 }  // namespace game

@@ -46,6 +46,11 @@ public:
     void UpdateTrackedEnemyHealth(const engine::Ref<Character>& enemy, float current, float max);
     /// Drops the enemy health bar when it tracks `character` (released to the pool).
     void OnCharacterRemoved(const engine::Ref<Character>& character);
+    /// The same for a character that died.
+    void OnCharacterDied(const engine::Ref<Character>& character) { OnCharacterRemoved(character); }
+    /// Redraws the per-player score entries (after a player is announced out).
+    void RefreshScoreboard() { ++scoreboardRefreshes; }
+    int32_t get_ScoreboardRefreshes() const noexcept { return scoreboardRefreshes; }
     engine::Ref<Character> get_TrackedEnemy() const noexcept { return trackedEnemy; }
     /// Redraws player `playerIndex`'s widget (an animated player does it while it attacks).
     void RefreshPlayerPortrait(int32_t playerIndex);
@@ -68,6 +73,7 @@ private:
     engine::Ref<Character> trackedEnemy;
     float trackedEnemyHealth = 0.0f;
     float trackedEnemyMaxHealth = 0.0f;
+    int32_t scoreboardRefreshes = 0;
 };
 
 }  // namespace game

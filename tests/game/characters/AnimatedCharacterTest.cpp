@@ -9,6 +9,7 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/characters/SwappingVitals.h"
 #include "game/characters/Vitals.h"
 #include "game/core/GameRoot.h"
 #include "game/objects/AttackHitbox.h"
@@ -181,6 +182,20 @@ TEST_F(AnimatedCharacterTest, ASwapEndsTheMotionLetsAHeldCharacterGoStopsTheAtta
     EXPECT_FALSE(hero->motionActive);
     EXPECT_FALSE(fist->get_enabled());
     EXPECT_TRUE(hurtbox->get_enabled());
+}
+
+TEST_F(AnimatedCharacterTest, ASwappingBoostWearsTheAlternativeControllerWhileItRuns) {
+    const Ref<SwappingVitals> vitals = scene.tree["HeroHurt"]->AddComponent<SwappingVitals>();
+    vitals->StartBoost();
+    EXPECT_TRUE(vitals->get_IsBoostActive());
+    EXPECT_EQ(Installed(), alternate);
+    hero->swapper.useAlternate = false;
+    vitals->StartBoost();  // already boosting: no second swap
+    EXPECT_FALSE(hero->swapper.useAlternate);
+    hero->swapper.useAlternate = true;
+    vitals->EndBoost();
+    EXPECT_FALSE(vitals->get_IsBoostActive());
+    EXPECT_EQ(Installed(), defaults);
 }
 
 TEST_F(AnimatedCharacterTest, AnAnimatedPlayerRefreshesItsPortraitOnEveryTickOfAnAttack) {
