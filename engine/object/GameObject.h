@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/object/CachedCast.h"
 #include "engine/object/Component.h"
 #include "engine/object/Object.h"
 #include "engine/object/Scene.h"
@@ -52,7 +53,7 @@ public:
     /// The first component that is a T, in component order (activity ignored); null when none.
     template <typename T>
     Ref<T> GetComponent() const {
-        return Ref<T>(dynamic_cast<T*>(FindComponent(&Matches<T>, nullptr)));
+        return Ref<T>(CachedCast<T>(FindComponent(&Matches<T>, nullptr)));
     }
     /// The first component of registered type `type` (or a subclass).
     Ref<Component> GetComponent(const TypeInfo& type) const;
@@ -127,14 +128,14 @@ private:
             (void)component;
             return true;
         } else {
-            return dynamic_cast<const T*>(&component) != nullptr;
+            return CachedCast<const T>(&component) != nullptr;
         }
     }
     template <typename T>
     Ref<T> First(Scope scope, bool includeInactive) const {
         std::vector<Component*> found;
         Collect(scope, includeInactive, true, &Matches<T>, nullptr, found);
-        return found.empty() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(found.front()));
+        return found.empty() ? Ref<T>() : Ref<T>(CachedCast<T>(found.front()));
     }
     template <typename T>
     std::vector<Ref<T>> Collected(Scope scope, bool includeInactive) const {
@@ -143,7 +144,7 @@ private:
         std::vector<Ref<T>> result;
         result.reserve(found.size());
         for (Component* component : found) {
-            result.emplace_back(dynamic_cast<T*>(component));
+            result.emplace_back(CachedCast<T>(component));
         }
         return result;
     }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/base/Dictionary.h"
+#include "engine/object/CachedCast.h"
 #include "engine/object/ObjectId.h"
 #include "engine/object/ObjectTable.h"
 
@@ -53,7 +54,7 @@ public:
     /// The same object as a U, or a null handle when it is not a U (or is dead).
     template <typename U>
     Ref<U> As() const noexcept {
-        return Ref<U>(dynamic_cast<U*>(static_cast<Object*>(ObjectTable::Find(id_))));
+        return Ref<U>(CachedCast<U>(static_cast<Object*>(ObjectTable::Find(id_))));
     }
     /// The same object as a U; null stays null; raises `InvalidCastError` when it is not a U.
     template <typename U>
@@ -62,7 +63,7 @@ public:
         if (object == nullptr) {
             return Ref<U>();
         }
-        U* cast = dynamic_cast<U*>(object);
+        U* cast = CachedCast<U>(object);
         if (cast == nullptr) {
             detail::ThrowInvalidRefCast(*object, U::StaticType());
         }
