@@ -81,7 +81,32 @@ void Character::Reflect(engine::Reflector<Character>& v) {
         .method("Reinitialize", &Character::Reinitialize)
         .method("ResetAndRelease", &Character::ResetAndRelease)
         .method("FinishDeath", &Character::FinishDeath)
-        .method("SetVerticalVelocity", &Character::SetVerticalVelocity);
+        .method("SetVerticalVelocity", &Character::SetVerticalVelocity)
+        .method("LockMovement", &Character::LockMovement)
+        .method("UnlockMovement", &Character::UnlockMovement)
+        .method("LockAttack", &Character::LockAttack)
+        .method("UnlockAttack", &Character::UnlockAttack)
+        .method("LockJump", &Character::LockJump)
+        .method("UnlockJump", &Character::UnlockJump)
+        .method("SetInvulnerable", &Character::SetInvulnerable)
+        .method("ClearInvulnerable", &Character::ClearInvulnerable)
+        .method("ClearInvulnerableUnlessPlayer", &Character::ClearInvulnerableUnlessPlayer)
+        .method("SetExposed", &Character::SetExposed)
+        .method("ClearExposed", &Character::ClearExposed)
+        .method("SetHitImmune", &Character::SetHitImmune)
+        .method("ClearHitImmune", &Character::ClearHitImmune)
+        .method("SetBusy", &Character::SetBusy)
+        .method("ClearBusy", &Character::ClearBusy)
+        .method("SetHitTurnLock", &Character::SetHitTurnLock)
+        .method("ClearHitTurnLock", &Character::ClearHitTurnLock)
+        .method("RaiseExtraBool", &Character::RaiseExtraBool)
+        .method("LowerExtraBool", &Character::LowerExtraBool)
+        .method("SetQueuedAnimation", &Character::SetQueuedAnimation)
+        .method("SetQueuedSecondaryAnimation", &Character::SetQueuedSecondaryAnimation)
+        .method("PinInPlace", &Character::PinInPlace)
+        .method("FireExtraTrigger", &Character::FireExtraTrigger)
+        .method("StartAfterimage", &Character::StartAfterimage)
+        .method("StopAfterimage", &Character::StopAfterimage);
 }
 
 void Character::ResetStaticState() {
@@ -482,38 +507,6 @@ void Character::EndTumble() {
     SetAnimatorBool(kTumbleBool, false);
     tumbleStartGrounded = false;
     tumbleLeftStart = false;
-}
-
-void Character::UpdatePowerUpEffects() {
-    engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
-    bool anyPowered = false;
-    GameRoot::Instance->ForEachPlayer([&anyPowered](int32_t, const engine::Ref<Character>& player) {
-        anyPowered = anyPowered || player->powerUpActive;
-    });
-    if (const engine::Ref<engine::Camera> camera = ObjectUtil::GetCameraFor(get_gameObject())) {
-        const engine::Ref<engine::Animator> cameraAnimator = camera->GetComponent<engine::Animator>();
-        engine::CheckNotNull(cameraAnimator, "camera Animator");
-        cameraAnimator->SetBool(kPowerUpCameraBool, anyPowered);
-    }
-    if (FmodSoundPlayer::Instance) {
-        FmodSoundPlayer::Instance->SetFirstSnapshotActive(anyPowered);
-    }
-}
-
-void Character::ResetLayers() {
-    layerStack.clear();
-    const engine::Ref<Vitals> vitals = get_gameObject()->GetComponentInChildren<Vitals>();
-    engine::CheckNotNull(vitals, "Vitals");
-    vitals->get_gameObject()->set_layer(engine::LayerMask::NameToLayer(defaultLayerName));
-}
-
-void Character::PlayAnimation(const std::string& state) {
-    engine::CheckNotNull(animator, "Character.animator");
-    animator->Play(state);
-}
-
-void Character::SpawnPlayerMarker() {
-    throw engine::NotSupportedError("Character::SpawnPlayerMarker: name markers are not supported yet");
 }
 
 }  // namespace game

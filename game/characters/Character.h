@@ -115,6 +115,23 @@ public:
     static constexpr const char* kPowerUpCameraBool = "PowerUp";
     /// The hurtbox layer while no animation state pushed one.
     static constexpr const char* kDefaultLayerName = SharedNames::kHurtName;
+    /// The hurtbox layer a joining or switched-in player holds while it appears.
+    static constexpr const char* kEntranceLayerName = "Entrance";
+    // Action triggers and the pick-up move (texts of the animator controllers).
+    static constexpr const char* kPrimaryTrigger = "Primary";
+    static constexpr const char* kSecondaryTrigger = "Secondary";
+    static constexpr const char* kSpecialTrigger = "Special";
+    static constexpr const char* kPickUpTrigger = "PickUp";
+    static constexpr const char* kJumpTrigger = "Jump";
+    static constexpr const char* kGroundTrigger = "Ground";
+    static constexpr const char* kEscapeTrigger = "Escape";
+    static constexpr const char* kExtraTrigger = "Extra";
+    /// The move whose play first looks for a pickup to collect.
+    static constexpr const char* kPickUpMoveName = "Interact";
+    /// The bool `RaiseExtraBool` and `LowerExtraBool` set.
+    static constexpr const char* kExtraBool = "ExtraFlag";
+    /// UTF-16 units of a session name the name marker shows at most.
+    static constexpr int32_t kMarkerNameLimit = 24;
     /// The layers whose colliders stop a character (the ground layer also carries it).
     static constexpr const char* kSolidLayerNames[3] = {"Wall", "PlayerWall", "EnemyWall"};
 
@@ -438,14 +455,106 @@ public:
     /// applied: false, and the message carrying it is to be dropped.
     bool ReadNetState(engine::BinaryReader& reader);
 
-    // Power-up, afterimage, layers, marker.
-    /// The camera's power-up bool and the power-up mix follow whether any registered player has one.
-    void UpdatePowerUpEffects();
-    /// Empties the layer stack; the hurtbox goes back to the default layer.
-    void ResetLayers();
+    // Actions. Every action is refused silently while the animation-driven flags forbid it; a move
+    // plays only when the override controller maps its clip (the airborne variant while not grounded).
+    // A callback stored by a `...WithCallback` entry runs once, when its action next passes its guards.
+    void PrimaryActionWithCallback(TickAction callback);
+    void PrimaryAction();
+    void SecondaryActionWithCallback(TickAction callback);
+    void SecondaryAction();
+    void PlayMoveWithCallback(const std::string& name, TickAction callback);
+    /// A named move: refused while dead, busy or blocked and without its clip; a player pays the
+    /// unlockable's energy cost.
+    void PlayMove(const std::string& name);
+    void GroundActionWithCallback(TickAction callback);
+    /// Only while grounded and free to move and attack.
+    void GroundAction();
+    void EscapeActionWithCallback(TickAction callback);
+    /// Only while busy and able to pay the (reduced) escape cost; true when the escape started.
+    bool TryEscape();
+    // The player slots' entry points.
+    void InputSetMoving(bool value) { SetMoving(value); }
+    void InputSetFacing(bool faceRight, bool force) { SetFacing(faceRight, force); }
+    void InputJump() { Jump(); }
+    void InputActivateBoost() { TryActivateBoost(); }
+    /// Fires `trigger` when its clip is mapped; otherwise nothing.
+    void PlayMoveTrigger(const std::string& trigger);
+    void PrimaryAttack();
+    /// The special attack on the first exposed character in range (any live non-friendly one while
+    /// powered up), else the primary attack.
+    void PlayerPrimaryAttack();
+    /// A registered player collects the first pickup its body overlaps; true when it did.
+    bool TryInteract();
+    /// `list` = the characters within `specialRange` (plus the range bonus), self and the dead included,
+    /// in the order of the world cache (rebuilt once per tick); true when any.
+    bool FindNearbyCharacters(std::vector<engine::Ref<Character>>& list);
+    void Jump();
+    /// The extra trigger, unguarded.
+    void FireExtraTrigger();
+    /// Pays the escape cost, then a one-second afterimage and the escape trigger.
+    void Escape();
+    /// Nothing while dead, boosting or short of `boostCost`.
+    void TryActivateBoost();
+    void ActivateBoost();
+    bool IsMoveBlocked(std::string_view name) const;
+    void BlockMove(const std::string& name);
+    void UnblockMove(const std::string& name);
+    void BlockMoveUntilLanding(const std::string& name);
+    /// Every active move restriction of the animator frees the moves outside its own list.
+    void LiftMoveRestrictions();
+    /// Spawns the `transformTable` entry `key` in this character's place, then releases this one.
+    void TransformInto(std::string_view key);
     /// Plays animator state `state` (on the first layer that has it) from the animator's next step; a
     /// state already playing keeps its time.
     void PlayAnimation(const std::string& state);
+    /// Resets every trigger of the animator, so one set earlier does not fire after a new move.
+    void ResetAnimatorTriggers();
+
+    // State flags, switched by the animator's state behaviours and by animation events.
+    void LockMovement();
+    void UnlockMovement();
+    void LockAttack() { attackLocked = true; }
+    void UnlockAttack() { attackLocked = false; }
+    void LockJump() { jumpLocked = true; }
+    void UnlockJump() { jumpLocked = false; }
+    void SetInvulnerable() { invulnerable = true; }
+    void ClearInvulnerable() { invulnerable = false; }
+    /// A registered player stays invulnerable.
+    void ClearInvulnerableUnlessPlayer();
+    void SetExposed() { exposed = true; }
+    void ClearExposed() { exposed = false; }
+    void SetHitImmune() { hitImmune = true; }
+    void ClearHitImmune() { hitImmune = false; }
+    void SetBusy() { busy = true; }
+    void ClearBusy() { busy = false; }
+    void SetHitTurnLock();
+    void ClearHitTurnLock();
+    void RaiseExtraBool() { SetAnimatorBool(kExtraBool, true); }
+    void LowerExtraBool() { SetAnimatorBool(kExtraBool, false); }
+    void SetQueuedAnimation(const std::string& value) { queuedPrimaryAnimation = value; }
+    void SetQueuedSecondaryAnimation(const std::string& value) { queuedSecondaryAnimation = value; }
+
+    // Power-up, afterimage, layers, marker.
+    /// A timed power-up of `seconds` (thousandths of ticks, advanced by the scaled tick amount).
+    void StartPowerUp(float seconds);
+    void CancelPowerUp();
+    /// The camera's power-up bool and the power-up mix follow whether any registered player has one.
+    void UpdatePowerUpEffects();
+    /// The afterimage trail for `seconds` (thousandths of ticks, advanced by the scaled tick amount).
+    void StartAfterimage(float seconds);
+    void StopAfterimage();
+    bool IsAfterimageOn() const;
+    /// The hurtbox (the object of the first `Vitals` in the children) goes to layer `layerName`; an
+    /// unknown name keeps its layer (logged once per name).
+    void PushLayer(const std::string& layerName);
+    /// Back to the layer below the top, or to the default layer when none is left.
+    void PopLayer();
+    /// Empties the layer stack; the hurtbox goes back to the default layer.
+    void ResetLayers();
+    /// Whether the entrance layer is on top of the stack.
+    bool IsTopLayerSpecial() const;
+    /// For a registered player: the name marker (spawned once, under the panel manager's marker root)
+    /// shows the session's name of that player.
     void SpawnPlayerMarker();
 
     // Accessors.
@@ -478,6 +587,15 @@ private:
     /// The body blinks out, then `completion` runs; `deathBlink` while it runs.
     engine::Routine DeathBlink(std::function<void()> completion);
     void SetAnimatorBool(const char* name, bool value);
+    /// The hurtbox's layer = `layerName`'s (kept, logged once per name, when the project lacks it).
+    void ApplyHurtboxLayer(const std::string& layerName);
+    /// The escape's energy cost after the status reduction, never below 0.
+    float EscapeCost() const;
+    /// The primary (secondary) action's steps: guards, pickups, the stored callback, the queued move,
+    /// else the attack.
+    void AttackAction(TickAction& callback, std::string& queued, bool primary);
+    /// Whether the override controller maps a clip for `name` (its airborne variant while not grounded).
+    bool IsMoveMapped(std::string_view name) const;
     /// The first required part the prefab lacks ("" when complete).
     std::string missingPart;
 };

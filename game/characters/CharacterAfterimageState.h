@@ -1,5 +1,5 @@
 // CharacterAfterimageState: the animator state behaviour that runs a character's afterimage trail while
-// its state plays; here, its owner.
+// its state plays.
 #pragma once
 
 #include "engine/animation/StateMachineBehaviour.h"
@@ -8,16 +8,23 @@ namespace game {
 
 class Character;
 
-/// Runs the owner's afterimage trail while its state plays.
+/// Starts the owner's trail at state enter (for longer than any state lasts) and stops it at exit.
 class CharacterAfterimageState : public engine::StateMachineBehaviour {
     ENGINE_TYPE(CharacterAfterimageState, engine::StateMachineBehaviour,
                 "Characters.CharacterAfterimageState")
 
 public:
+    static constexpr float kStateSeconds = 999.0f;
+
     /// Set by the character at initialization.
     engine::Ref<Character> owner;
 
     static void Reflect(engine::Reflector<CharacterAfterimageState>& v);
+
+    void OnStateEnter(engine::Ref<engine::Animator> animator, const engine::AnimatorStateInfo& stateInfo,
+                      int32_t layerIndex) override;
+    void OnStateExit(engine::Ref<engine::Animator> animator, const engine::AnimatorStateInfo& stateInfo,
+                     int32_t layerIndex) override;
 };
 
 }  // namespace game

@@ -68,11 +68,8 @@ void Character::OnTick(float seconds) {
             if (powerUpElapsed >= powerUpDuration) {
                 powerUpElapsed = 0;
                 powerUpActive = false;
-                const engine::Ref<engine::Camera> camera = ObjectUtil::GetCameraFor(get_gameObject());
-                engine::CheckNotNull(camera, "camera");
-                const engine::Ref<engine::Animator> cameraAnimator = camera->GetComponent<engine::Animator>();
-                engine::CheckNotNull(cameraAnimator, "camera Animator");
-                cameraAnimator->SetBool(kPowerUpCameraBool, false);
+                // The look stays while another player is still powered up.
+                UpdatePowerUpEffects();
             }
         }
     }

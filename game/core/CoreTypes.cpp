@@ -5,6 +5,7 @@
 #include "game/core/CoroutineTest.h"
 #include "game/core/GameRoot.h"
 #include "game/core/GeometryMath.h"
+#include "game/core/OffsetFollower.h"
 #include "game/core/OwnerMarker.h"
 #include "game/core/ResolutionWatcher.h"
 #include "game/core/ScreenGrabber.h"
@@ -25,6 +26,7 @@ void RegisterCoreTypes() {
     engine::TypeRegistry::Register<SpawnTag>();
     engine::TypeRegistry::Register<OwnerMarker>();
     engine::TypeRegistry::Register<UiTextSetter>();
+    engine::TypeRegistry::Register<OffsetFollower>();
     engine::TypeRegistry::Register<DefeatBlocker>();
     engine::TypeRegistry::Register<ScreenGrabber>();
     engine::TypeRegistry::Register<GeometryMath>();

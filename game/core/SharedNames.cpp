@@ -3,13 +3,14 @@
 
 #include <array>
 
+#include "game/characters/Character.h"
 #include "game/core/CommonUtils.h"
 
 namespace game {
 
 std::span<const SharedName> SharedNames::GetAll() {
     using engine::FieldRole;
-    static const std::array<SharedName, 13> names{{
+    static const std::array<SharedName, 14> names{{
         {FieldRole::Tag, false, "SharedNames::kPlayerTag", kPlayerTag},
         {FieldRole::Tag, false, "SharedNames::kAllyTag", kAllyTag},
         {FieldRole::Tag, false, "SharedNames::kEnemyTag", kEnemyTag},
@@ -23,6 +24,7 @@ std::span<const SharedName> SharedNames::GetAll() {
         {FieldRole::Layer, true, "SharedNames::kEnemyWallLayer", kEnemyWallLayer},
         {FieldRole::Layer, false, "SharedNames::kHurtName", kHurtName},
         {FieldRole::Message, false, "SharedNames::kHurtMessage", kHurtMessage},
+        {FieldRole::Layer, false, "Character::kEntranceLayerName", Character::kEntranceLayerName},
     }};
     return names;
 }

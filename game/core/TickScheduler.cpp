@@ -212,6 +212,10 @@ void TickScheduler::Reset(int32_t startTick, int32_t seed) {
     Character::ResetStaticState();
     TriggerContactHelper::ResetStatics();
     FixedMath::InitRandom(seed);
+    // Codes queued for ticks before the restart could never be applied.
+    if (PlayerSlotManager::Instance) {
+        PlayerSlotManager::Instance->DropQueuedBefore(startTick);
+    }
 }
 
 int32_t TickScheduler::SecondsToTicks(float seconds) const noexcept {

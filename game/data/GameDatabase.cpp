@@ -66,7 +66,8 @@ void GameDatabase::Reflect(engine::Reflector<GameDatabase>& v) {
         .field("tipsByOrder", &GameDatabase::tipsByOrder)
         .field("tipRanges", &GameDatabase::tipRanges)
         .field("fallbackTipNames", &GameDatabase::fallbackTipNames)
-        .field("reportCodes", &GameDatabase::reportCodes);
+        .field("reportCodes", &GameDatabase::reportCodes)
+        .field("playerMarkerPrefab", &GameDatabase::playerMarkerPrefab);
     v.runtimeField("loaded", &GameDatabase::loaded)
         .runtimeField("levelNameA", &GameDatabase::levelNameA)
         .runtimeField("levelNameB", &GameDatabase::levelNameB)

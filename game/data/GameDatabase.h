@@ -151,6 +151,8 @@ public:
     std::string levelNameA;
     std::string levelNameB;
     std::string levelNameC;
+    /// The name marker shown over a player's character in online play (a `UiTextSetter` with a `Text`).
+    engine::Ref<engine::GameObject> playerMarkerPrefab;
 
     static void Reflect(engine::Reflector<GameDatabase>& v);
 

@@ -13,6 +13,7 @@
 #include "game/objects/LootDropper.h"
 #include "game/objects/MoveRestrictionState.h"
 #include "game/objects/OffscreenDespawner.h"
+#include "game/objects/Pickup.h"
 #include "game/objects/SlowMotionState.h"
 #include "game/objects/SoundPlayer.h"
 #include "game/objects/SpriteFlash.h"
@@ -40,6 +41,7 @@ void RegisterLevelObjectTypes() {
     engine::TypeRegistry::Register<MoveRestrictionState>();
     engine::TypeRegistry::Register<SpriteFlash>();
     engine::TypeRegistry::Register<LootDropper>();
+    engine::TypeRegistry::Register<Pickup>();
 }
 
 }  // namespace game

@@ -1,8 +1,9 @@
-// NetSessionManager: the process-wide owner of online play; here, the clock gate it holds and the level
-// the session chose.
+// NetSessionManager: the process-wide owner of online play; here, the clock gate it holds, the level the
+// session chose and the members' display names.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace game {
@@ -25,6 +26,15 @@ public:
     int32_t frameLimit = -1;
     /// The level chosen for the online game: the decimal index of a level record, as the peers sent it.
     std::string chosenLevel;
+
+    /// The display name stored for member `id` (as the lobby reported it), "" when there is none.
+    std::string GetMemberName(uint64_t id) const;
+    /// Stores (replaces) the display name of member `id`.
+    void SetMemberName(uint64_t id, const std::string& name);
+    void ClearMemberNames() { memberNames.clear(); }
+
+private:
+    std::map<uint64_t, std::string> memberNames;
 };
 
 }  // namespace game

@@ -26,4 +26,8 @@ bool SocialService::CloudExists(std::string_view) {
 
 void SocialService::UnlockAchievement(std::string_view) {}
 
+void SocialService::AddStat(int32_t, int32_t) {}
+
+void SocialService::OnStatsChanged() {}
+
 }  // namespace game

@@ -1,6 +1,7 @@
 // SocialService: the game's door to a platform's social features; the base answers neutrally.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     virtual bool CloudExists(std::string_view name);
     /// Reports the achievement `id` as done; nothing in the base.
     virtual void UnlockAchievement(std::string_view id);
+    /// Adds `amount` to the progress counter of `category`; nothing in the base.
+    virtual void AddStat(int32_t category, int32_t amount);
+    /// Told right after a run of `AddStat` calls; nothing in the base.
+    virtual void OnStatsChanged();
 
 protected:
     SocialService() = default;

@@ -32,6 +32,8 @@ public:
     void AddPlayerWidgets(const engine::Ref<Character>& character);
     /// Each slot's widget is active only while the slot has a registered character.
     void RemovePlayerWidgets();
+    /// A player joined the running level with `character` (already attached); nothing more to show.
+    void OnPlayerJoined(const engine::Ref<Character>&) {}
     /// The health bar and value of player `playerIndex`.
     void UpdateHealth(int32_t playerIndex, float current, float max);
     /// The energy bar and value of player `playerIndex`.

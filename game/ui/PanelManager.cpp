@@ -18,7 +18,8 @@ void PanelManager::Reflect(engine::Reflector<PanelManager>& v) {
         .field("UnlockNotice", &PanelManager::UnlockNotice)
         .field("UnlockDetail", &PanelManager::UnlockDetail)
         .field("saveSlotPanel", &PanelManager::saveSlotPanel)
-        .field("gameOverPanel", &PanelManager::gameOverPanel);
+        .field("gameOverPanel", &PanelManager::gameOverPanel)
+        .field("markerRoot", &PanelManager::markerRoot);
 }
 
 void PanelManager::Awake() {

@@ -37,6 +37,8 @@ public:
     engine::Ref<UIPanel> gameOverPanel;
     /// The open panels, the top last.
     std::vector<PanelEntry> PanelStack;
+    /// Players' name markers are spawned under it.
+    engine::Ref<engine::GameObject> markerRoot;
 
     static void Reflect(engine::Reflector<PanelManager>& v);
 

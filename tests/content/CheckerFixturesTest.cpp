@@ -87,7 +87,9 @@ TEST_F(PlantedFaults, RequiredComponentsNamesEachComponentLackingOne) {
 TEST_F(PlantedFaults, DeclaredNamesListsEveryUndeclaredName) {
     EXPECT_EQ(
         checker.DeclaredNames(),
-        (Findings{"scenes/bad_undeclared_tag.scene.json:2:38: /objects/0/tag: the tag 'Boss' is not declared",
+        (Findings{"animators/checker_layers.controller.json:5:84: "
+                  "/layers/0/states/0/behaviours/0/fields/enterLayer: no layer is named 'Ghost'",
+                  "scenes/bad_undeclared_tag.scene.json:2:38: /objects/0/tag: the tag 'Boss' is not declared",
                   "scenes/bad_unknown_layer.scene.json:2:40: /objects/0/layer: no layer is named 'Lava'",
                   "scenes/checker_names.scene.json:4:72: /objects/0/components/0/fields/tagName: "
                   "the tag 'Boss' is not declared",

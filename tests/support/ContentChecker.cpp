@@ -136,9 +136,10 @@ std::string Located(const engine::ContentDocument& document, const std::string& 
     return document.Locate(pointer) + pointer + ": " + what;
 }
 
-// Calls `visit` with every scene and prefab file that parses, each in a fresh check world.
-void ForEachTreeFile(const ContentChecker& checker, const std::string& root,
-                     const std::function<void(const engine::ContentDocument&)>& visit) {
+// Calls `visit` with every file of `kinds` that parses, each in a fresh check world.
+void ForEachFileOf(const ContentChecker& checker, const std::string& root,
+                   const std::vector<std::string>& kinds,
+                   const std::function<void(const engine::ContentDocument&)>& visit) {
     for (const std::string& file : checker.ContentFiles()) {
         CheckWorld world(root);
         if (!world.get_projectError().empty()) {
@@ -146,13 +147,18 @@ void ForEachTreeFile(const ContentChecker& checker, const std::string& root,
         }
         try {
             const engine::ContentDocument document = engine::ContentDocument::Read(root + "/" + file, file);
-            const std::string kind = document.PeekKind();
-            if (kind == "scene" || kind == "prefab") {
+            if (std::find(kinds.begin(), kinds.end(), document.PeekKind()) != kinds.end()) {
                 visit(document);
             }
         } catch (const std::exception&) {
         }
     }
+}
+
+// Calls `visit` with every scene and prefab file that parses, each in a fresh check world.
+void ForEachTreeFile(const ContentChecker& checker, const std::string& root,
+                     const std::function<void(const engine::ContentDocument&)>& visit) {
+    ForEachFileOf(checker, root, {"scene", "prefab"}, visit);
 }
 
 // Every method named `name` from `type` up to the script base (the whole chain for other types).
@@ -423,44 +429,47 @@ std::vector<std::string> ContentChecker::RequiredComponents() const {
 
 std::vector<std::string> ContentChecker::DeclaredNames() const {
     std::vector<std::string> findings;
-    ForEachTreeFile(*this, root_, [&findings](const engine::ContentDocument& document) {
-        ContentWalker walker;
-        walker.onObject = [&](const ObjectSite& site) {
-            const Json& json = *site.json;
-            if (json.contains("tag") && json["tag"].is_string()) {
-                const std::string fault =
-                    DeclarationFault(engine::FieldRole::Tag, json["tag"].get<std::string>());
-                if (!fault.empty()) {
-                    findings.push_back(
-                        Located(document, engine::JsonPointerChild(site.pointer, "tag"), fault));
-                }
-            }
-            if (!site.layerName.empty()) {
-                const std::string fault = DeclarationFault(engine::FieldRole::Layer, site.layerName);
-                if (!fault.empty()) {
-                    findings.push_back(
-                        Located(document, engine::JsonPointerChild(site.pointer, "layer"), fault));
-                }
-            }
-        };
-        walker.onValue = [&](const ValueSite& site) {
-            if (!site.json->is_string()) {
-                return;
-            }
-            const engine::FieldRole role = site.type->kind == engine::FieldKind::LayerMask
-                                               ? engine::FieldRole::Layer
-                                               : site.field->get_role();
-            if (site.type->kind != engine::FieldKind::String &&
-                site.type->kind != engine::FieldKind::LayerMask) {
-                return;
-            }
-            const std::string fault = DeclarationFault(role, site.json->get<std::string>());
-            if (!fault.empty()) {
-                findings.push_back(Located(document, site.pointer, fault));
-            }
-        };
-        walker.Walk(document);
-    });
+    // Controllers too: their state behaviours name the layers they push.
+    ForEachFileOf(*this, root_, {"scene", "prefab", "controller"},
+                  [&findings](const engine::ContentDocument& document) {
+                      ContentWalker walker;
+                      walker.onObject = [&](const ObjectSite& site) {
+                          const Json& json = *site.json;
+                          if (json.contains("tag") && json["tag"].is_string()) {
+                              const std::string fault =
+                                  DeclarationFault(engine::FieldRole::Tag, json["tag"].get<std::string>());
+                              if (!fault.empty()) {
+                                  findings.push_back(Located(
+                                      document, engine::JsonPointerChild(site.pointer, "tag"), fault));
+                              }
+                          }
+                          if (!site.layerName.empty()) {
+                              const std::string fault =
+                                  DeclarationFault(engine::FieldRole::Layer, site.layerName);
+                              if (!fault.empty()) {
+                                  findings.push_back(Located(
+                                      document, engine::JsonPointerChild(site.pointer, "layer"), fault));
+                              }
+                          }
+                      };
+                      walker.onValue = [&](const ValueSite& site) {
+                          if (!site.json->is_string()) {
+                              return;
+                          }
+                          const engine::FieldRole role = site.type->kind == engine::FieldKind::LayerMask
+                                                             ? engine::FieldRole::Layer
+                                                             : site.field->get_role();
+                          if (site.type->kind != engine::FieldKind::String &&
+                              site.type->kind != engine::FieldKind::LayerMask) {
+                              return;
+                          }
+                          const std::string fault = DeclarationFault(role, site.json->get<std::string>());
+                          if (!fault.empty()) {
+                              findings.push_back(Located(document, site.pointer, fault));
+                          }
+                      };
+                      walker.Walk(document);
+                  });
     return findings;
 }
 

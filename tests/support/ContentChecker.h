@@ -31,7 +31,7 @@ public:
     /// the prefab root's components with the added ones).
     std::vector<std::string> RequiredComponents() const;
     /// Tags, layers and sorting layers the project does not declare, named by objects ("tag", "layer"),
-    /// by fields that name them and by layer masks.
+    /// by fields that name them (state behaviours of controllers included) and by layer masks.
     std::vector<std::string> DeclaredNames() const;
     /// Trigger colliders on one of `probedLayers` (the layers the ground and solid probes cast against):
     /// the probes would find them. A prefab instance moved onto such a layer counts at its "layer".

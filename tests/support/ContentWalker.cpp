@@ -50,6 +50,51 @@ void ContentWalker::Walk(const engine::ContentDocument& document) const {
         }
     } else if (kind == "prefab" && root.contains("root")) {
         WalkObject(root["root"], "/root");
+    } else if (kind == "controller") {
+        WalkBehaviours(root);
+    }
+}
+
+void ContentWalker::WalkBehaviours(const Json& root) const {
+    if (!root.contains("layers") || !root["layers"].is_array()) {
+        return;
+    }
+    for (size_t l = 0; l < root["layers"].size(); ++l) {
+        const Json& layer = root["layers"][l];
+        if (!layer.is_object() || !layer.contains("states") || !layer["states"].is_array()) {
+            continue;
+        }
+        const std::string statesAt =
+            engine::JsonPointerChild(engine::JsonPointerChild("/layers", l), "states");
+        for (size_t s = 0; s < layer["states"].size(); ++s) {
+            const Json& state = layer["states"][s];
+            if (!state.is_object() || !state.contains("behaviours") || !state["behaviours"].is_array()) {
+                continue;
+            }
+            const std::string behavioursAt =
+                engine::JsonPointerChild(engine::JsonPointerChild(statesAt, s), "behaviours");
+            for (size_t b = 0; b < state["behaviours"].size(); ++b) {
+                const Json& behaviour = state["behaviours"][b];
+                if (!behaviour.is_object() || !behaviour.contains("type") || !behaviour["type"].is_string() ||
+                    !behaviour.contains("fields") || !behaviour["fields"].is_object()) {
+                    continue;
+                }
+                const engine::TypeInfo* type =
+                    engine::TypeRegistry::Find(behaviour["type"].get<std::string>());
+                if (type == nullptr) {
+                    continue;
+                }
+                const std::string fieldsAt =
+                    engine::JsonPointerChild(engine::JsonPointerChild(behavioursAt, b), "fields");
+                for (const auto& [name, value] : behaviour["fields"].items()) {
+                    const engine::FieldInfo* field = type->FindField(name);
+                    if (field != nullptr && !field->get_runtimeOnly()) {
+                        WalkValue(ValueSite{nullptr, engine::JsonPointerChild(fieldsAt, name), type, field,
+                                            &field->get_type(), &value});
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -34,7 +34,8 @@ struct ComponentSite {
 };
 
 /// One serialized value written in the file: a field's value, a list element or a record's member, or a
-/// prefab instance's override.
+/// prefab instance's override. In a controller file it belongs to a state behaviour: `object` is null
+/// and `component` is the behaviour's type.
 struct ValueSite {
     const ObjectSite* object = nullptr;
     std::string pointer;
@@ -54,12 +55,14 @@ public:
     std::function<void(const ComponentSite&)> onComponent;
     std::function<void(const ValueSite&)> onValue;
 
-    /// Walks `document` (a "scene" or "prefab" file; other kinds visit nothing).
+    /// Walks `document`: the objects of a "scene" or "prefab" file, the state behaviours' values of a
+    /// "controller" file (values only); other kinds visit nothing.
     void Walk(const engine::ContentDocument& document) const;
 
 private:
     void WalkObject(const engine::ContentDocument::Json& json, const std::string& pointer) const;
     void WalkValue(const ValueSite& site) const;
+    void WalkBehaviours(const engine::ContentDocument::Json& root) const;
 };
 
 }  // namespace testkit
