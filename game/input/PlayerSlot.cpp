@@ -335,7 +335,17 @@ void PlayerSlot::ApplyQueuedInput(int32_t tick) {
             }
         }
     }
-    queuedCount -= static_cast<int32_t>(found->second.size());
+    // An action can reach code that trims or resets the queue: look the tick up again.
+    EraseQueuedTick(tick);
+}
+
+void PlayerSlot::EraseQueuedTick(int32_t tick) {
+    const auto found = queuedInput.find(tick);
+    if (found == queuedInput.end()) {
+        return;
+    }
+    // The map is public (the online layer and tests can fill it directly): never count below zero.
+    queuedCount = std::max(0, queuedCount - static_cast<int32_t>(found->second.size()));
     queuedInput.erase(found);
 }
 
@@ -352,16 +362,14 @@ void PlayerSlot::TrimQueuedInput(int32_t fromTick) {
         }
     }
     for (const int32_t tick : dropped) {
-        queuedCount -= static_cast<int32_t>(queuedInput[tick].size());
-        queuedInput.erase(tick);
+        EraseQueuedTick(tick);
     }
     DropQueuedBefore(Clock().get_CurrentTick());
 }
 
 void PlayerSlot::DropQueuedBefore(int32_t tick) {
     while (!queuedInput.empty() && queuedInput.begin()->first < tick) {
-        queuedCount -= static_cast<int32_t>(queuedInput.begin()->second.size());
-        queuedInput.erase(queuedInput.begin());
+        EraseQueuedTick(queuedInput.begin()->first);
     }
 }
 

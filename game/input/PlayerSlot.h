@@ -115,6 +115,8 @@ public:
 private:
     /// The presses of this frame on the selected device slot, acted on when `act`.
     void ReadPresses(bool act);
+    /// Drops the codes of `tick` and their share of the count.
+    void EraseQueuedTick(int32_t tick);
     /// The codes queued over all ticks.
     int32_t queuedCount = 0;
 };

@@ -191,6 +191,12 @@ TEST_F(CharacterPowerUpTest, APlayersMarkerIsSpawnedOnceAndTakesTheSessionNameEv
     EXPECT_EQ(hero->marker, first);
     EXPECT_EQ(markers->get_childCount(), 1);
     EXPECT_EQ(text->get_text(), "A rather long name from ") << "cut to 24";
+    hero->SetPosition(-2.0f, 0.5f, 0.0f);
+    Tick();
+    const engine::Vector3 above = hero->position.ToVector3();
+    EXPECT_EQ(hero->marker->get_transform()->get_position(),
+              engine::Vector3(above.x, above.y + 1.2f * 1.5f, above.z))
+        << "it follows the character every tick";
 
     session.SetMemberName(2, "");
     hero->SpawnPlayerMarker();

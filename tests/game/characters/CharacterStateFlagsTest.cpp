@@ -138,6 +138,7 @@ TEST_F(CharacterStateFlagsTest, EachFlagGoesOnAtEnterAndOffAtExitAndNothingElseM
     }
     EXPECT_FALSE(hero->animator->GetBool(Character::kMovementLockBool));
     EXPECT_FALSE(hero->animator->GetBool(Character::kHitTurnLockBool));
+    EXPECT_TRUE(hero->layerStack.empty()) << "an empty enter layer pushes nothing";
 }
 
 TEST_F(CharacterStateFlagsTest, QueuedMovesLayersTheExtraBoolAndTheOwnerLookup) {

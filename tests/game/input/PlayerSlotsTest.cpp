@@ -21,6 +21,7 @@
 #include "game/core/GameRoot.h"
 #include "game/core/TickScheduler.h"
 #include "game/data/GameDatabase.h"
+#include "game/input/PlayerRoster.h"
 #include "game/levels/LevelManager.h"
 #include "game/levels/StageController.h"
 #include "game/online/NetClient.h"
@@ -386,6 +387,40 @@ TEST_F(OnlinePlayerSlotsTest, BadPeerCodesAreDroppedWithALineEachAndTheQueueStay
     world().RunFrame(0.02, 1);
     EXPECT_TRUE(Slot(0).queuedInput.empty());
     EXPECT_EQ(Fired(0), Moves({}));
+
+    // Dropping that list must not leave the count below its codes: the cap still holds afterwards.
+    TakeLog();
+    const int32_t later = Now();
+    for (int32_t i = 0; i <= PlayerSlot::kMaxQueuedCodes; ++i) {
+        Slot(0).QueueAction(later + 1 + i % PlayerSlot::kQueueWindowTicks, QueuedInput::HoldNone);
+    }
+    EXPECT_EQ(QueuedCodes(0), PlayerSlot::kMaxQueuedCodes);
+    EXPECT_EQ(TakeLog().size(), 1u);
+}
+
+/// A roster whose switch empties every slot's queue, as an online reset reached from an action would.
+class QueueResettingRoster : public PlayerRoster {
+protected:
+    void StartSwitch(int32_t) override {
+        switching = false;
+        PlayerSlotManager::Instance->ResetSlots();
+    }
+};
+
+TEST_F(OnlinePlayerSlotsTest, AnActionThatEmptiesTheQueueWhileItsTickIsAppliedEndsThatTickCleanly) {
+    const Ref<engine::GameObject> prefab = root->playerPrefabs.front();
+    Slot(0).roster = std::make_unique<QueueResettingRoster>();
+    Slot(0).roster->prefabs = {prefab, prefab};
+    world().RunFrame(0.02, 1);  // past tick 0, which a fresh slot's consumed tick would claim
+    const int32_t tick = Now();
+    Slot(0).QueueAction(tick, QueuedInput::SwitchPressed);
+    Slot(0).QueueAction(tick, QueuedInput::HoldRight);
+    Slot(0).QueueAction(tick + 1, QueuedInput::HoldNone);
+    world().RunFrame(0.02, 1);
+    EXPECT_TRUE(Slot(0).queuedInput.empty());
+    EXPECT_TRUE(hero->get_IsMoving()) << "the tick's own codes still run in order";
+    Slot(0).QueueAction(Now(), QueuedInput::HoldNone);
+    EXPECT_EQ(QueuedCodes(0), 1);
 }
 
 TEST_F(PlayerSlotsTest, F12WritesAScreenshotNamedByTheScreenAndTheDate) {
