@@ -1,7 +1,6 @@
 // The player slots' start-up, polls, devices, rosters, per-tick codes, input block and screenshots.
 #include "game/input/PlayerSlotManager.h"
 
-#include "engine/base/Assert.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Directory.h"
 #include "engine/base/Exception.h"
@@ -128,8 +127,13 @@ void PlayerSlotManager::SetInputBlocked(bool block) {
     const int32_t n = block ? inputBlock + 1 : inputBlock - 1;
     if (n < 0) {
         inputBlock = 0;
-        // Every release pairs with a block; one without is a caller's fault that the floor would hide.
-        ENGINE_ASSERT(n >= 0 || !engine::Debug::get_isDebugBuild());
+        // A release should pair with a block, but the floor is relied on: a resume without a pause, or a
+        // release after a player spawn cleared the count. Development builds say so instead of stopping.
+        if (engine::Debug::get_isDebugBuild()) {
+            engine::Debug::LogWarning(
+                "PlayerSlotManager::SetInputBlocked: a release without a block; the count "
+                "stays 0");
+        }
         return;
     }
     inputBlock = n;

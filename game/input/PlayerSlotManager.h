@@ -59,8 +59,8 @@ public:
     /// ready. Called by the main clock every tick.
     void ApplyQueuedInputs(int32_t tick);
     /// Adds (true) or removes (false) one input block; never below 0 (a release without a block is
-    /// asserted in debug builds). Nothing unless the game root's world is ready, nothing during an online
-    /// session. While blocked, every player character stops walking.
+    /// reported with a warning in debug builds). Nothing unless the game root's world is ready, nothing
+    /// during an online session. While blocked, every player character stops walking.
     void SetInputBlocked(bool block);
     /// Drops every input block.
     void ClearInputBlocks() { inputBlock = 0; }

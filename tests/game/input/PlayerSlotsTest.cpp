@@ -156,12 +156,18 @@ TEST_F(PlayerSlotsTest, TheInputBlockNestsStopsThePlayersAndNeverGoesBelowZero) 
     Frame();
     EXPECT_TRUE(hero->get_IsMoving()) << "polling again";
 
-    if (engine::Debug::get_isDebugBuild()) {
-        EXPECT_ANY_THROW(slotManager->SetInputBlocked(false)) << "a release without a block is asserted";
-    } else {
-        slotManager->SetInputBlocked(false);
-    }
+    TakeLog();
+    slotManager->SetInputBlocked(false);
     EXPECT_EQ(slotManager->get_InputBlock(), 0);
+    const std::vector<std::string> log = TakeLog();
+    if (engine::Debug::get_isDebugBuild()) {
+        ASSERT_EQ(log.size(), 1u) << "a release without a block is reported in development builds";
+        EXPECT_NE(log[0].find("PlayerSlotManager::SetInputBlocked: a release without a block"),
+                  std::string::npos)
+            << log[0];
+    } else {
+        EXPECT_TRUE(log.empty());
+    }
 
     root->worldReady = false;
     slotManager->SetInputBlocked(true);
