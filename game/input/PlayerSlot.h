@@ -99,8 +99,23 @@ public:
     void ClearPendingList() { onlineUnlockedNames.clear(); }
     void AddPendingUnique(const std::string& name);
 
-    /// Slot action `slotAction` (0-10; 11 and others do nothing) on the character, relative to its facing.
+    /// Slot action `slotAction` (0-10; 11 does nothing) on the character: horizontal presses become
+    /// forward (0) or back (1) by its facing; the press continues follow-ups and catalogue commands (a
+    /// completion resets every catalogue record), else starts every directional move it matches with
+    /// the vertical direction held, else the basic action. A horizontal press that took a step stops the
+    /// held-direction walk for this tick.
     void PerformAction(int32_t slotAction);
+    /// One record against one command code: whether the press took a step of it and whether it completed
+    /// it (which starts its move, refused or not). A `Special` release (6) only continues follow-ups.
+    struct CommandProgress {
+        bool stepMatched = false;
+        bool completed = false;
+    };
+    CommandProgress AdvanceCommand(SlotInputRecord& record, int32_t code, bool backward, bool fromActive);
+    /// Step `index` wants `code`; a backward press also starts a sequence whose first step is either
+    /// horizontal code.
+    static bool MatchesStep(const std::vector<CommandStep>& steps, int32_t index, int32_t code,
+                            bool backward) noexcept;
     /// Starts a named move ("argument,name" passes a start argument) with `facingCode` (0 right, 1 left,
     /// 11 unchanged) for its start; false for an empty name, a move without its clip or override
     /// controller, a locked, blocked or unaffordable move.
@@ -113,6 +128,8 @@ public:
     void FaceHeldDirection();
 
 private:
+    /// The basic action of command code 2-7; false for the codes without one.
+    bool PerformFallback(int32_t code);
     /// The presses of this frame on the selected device slot, acted on when `act`.
     void ReadPresses(bool act);
     /// Drops the codes of `tick` and their share of the count.

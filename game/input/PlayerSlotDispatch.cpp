@@ -1,5 +1,8 @@
-// The player slot's dispatch of slot actions to its character, and the start of named moves.
+// The player slot's dispatch of slot actions to its character: command sequences with their tick
+// windows, follow-ups, directional moves, the fallbacks, and the start of named moves.
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "engine/animation/Animator.h"
@@ -10,22 +13,85 @@
 #include "game/characters/Vitals.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/GameRoot.h"
+#include "game/core/TickScheduler.h"
 #include "game/data/GameDatabase.h"
 #include "game/data/SaveManager.h"
 #include "game/input/PlayerSlot.h"
 
 namespace game {
 
+namespace {
+
+TickScheduler& Clock() {
+    engine::CheckNotNull(TickScheduler::Instance, "TickScheduler.Instance");
+    return *TickScheduler::Instance;
+}
+
+/// 0: only grounded; 1: only airborne; other codes: always.
+bool GroundConditionHolds(int32_t groundCode, bool grounded) noexcept {
+    return (groundCode != 0 || grounded) && (groundCode != 1 || !grounded);
+}
+
+}  // namespace
+
 void PlayerSlot::PerformAction(int32_t slotAction) {
     engine::CheckNotNull(character, "PlayerSlot.character");
     if (slotAction == 11) {
         return;
     }
-    // Horizontal presses become forward (0) and back (1) for a character facing left.
+    // Horizontal presses become forward (0) and back (1): commands are written for a character facing
+    // right.
+    const bool facingLeft = character->get_FacingLeft();
     int32_t code = slotAction;
-    if (character->get_FacingLeft() && (slotAction == 0 || slotAction == 1)) {
+    if (facingLeft && (slotAction == 0 || slotAction == 1)) {
         code = 1 - slotAction;
     }
+    const bool backward = (slotAction == 0 && facingLeft) || (slotAction == 1 && !facingLeft);
+
+    bool stepSeen = false;
+    bool completedAny = false;
+    // Follow-ups last to first, so that removing one leaves the rest in place.
+    for (size_t i = activeCommands.size(); i-- > 0;) {
+        const CommandProgress result = AdvanceCommand(activeCommands[i], code, backward, true);
+        stepSeen |= result.stepMatched;
+        completedAny |= result.completed;
+        if (!result.stepMatched || result.completed) {
+            activeCommands.erase(activeCommands.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (CommandEntry& entry : commands) {
+        const CommandProgress result = AdvanceCommand(entry.command, code, backward, false);
+        stepSeen |= result.stepMatched;
+        completedAny |= result.completed;
+        if (result.completed && !entry.followUp.steps.empty()) {
+            activeCommands.push_back(entry.followUp);
+        }
+    }
+
+    bool handled = completedAny;
+    if (completedAny) {
+        for (CommandEntry& entry : commands) {
+            entry.command.Reset();
+        }
+    } else {
+        const bool grounded = character->get_IsGrounded();
+        for (const DirectionalMove& move : directionalMoves) {
+            if (GroundConditionHolds(move.groundCode, grounded) && move.action == code &&
+                IsVerticalHeld(move.vertical)) {
+                handled = true;
+                PlaySpecialMove(move.moveName, 11);
+            }
+        }
+    }
+    if (!handled && PerformFallback(code)) {
+        return;
+    }
+    if ((code == 0 || code == 1) && stepSeen) {
+        consumedTick = Clock().get_CurrentTick();
+    }
+}
+
+bool PlayerSlot::PerformFallback(int32_t code) {
     switch (code) {
         case 2:
             if (character->IsTopLayerSpecial()) {
@@ -34,7 +100,7 @@ void PlayerSlot::PerformAction(int32_t slotAction) {
                 character->PrimaryActionWithCallback(
                     engine::MakeDelegate<void()>([this] { FaceHeldDirection(); }));
             }
-            break;
+            return true;
         case 3:
             if (character->IsTopLayerSpecial()) {
                 character->PlayMoveWithCallback(kEntranceSecondaryMove, TickAction());
@@ -42,22 +108,81 @@ void PlayerSlot::PerformAction(int32_t slotAction) {
                 character->SecondaryActionWithCallback(
                     engine::MakeDelegate<void()>([this] { FaceHeldDirection(); }));
             }
-            break;
+            return true;
         case 4:
             PlaySpecialMove(kSpecialPressMove, 11);
-            break;
+            return true;
         case 5:
             character->InputJump();
-            break;
+            return true;
         case 6:
             PlaySpecialMove(kSpecialReleaseMove, 11);
-            break;
+            return true;
         case 7:
             character->GroundActionWithCallback(TickAction());
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+PlayerSlot::CommandProgress PlayerSlot::AdvanceCommand(SlotInputRecord& record, int32_t code, bool backward,
+                                                       bool fromActive) {
+    CommandProgress result;
+    // A Special release only continues follow-ups.
+    if (!IsMoveAvailable(record.moveName) || (code == 6 && !fromActive)) {
+        return result;
+    }
+    if (!GroundConditionHolds(record.groundCode, character->get_IsGrounded())) {
+        return result;
+    }
+    TickScheduler& clock = Clock();
+    const int32_t now = clock.get_CurrentTick();
+    const auto restart = [&] {
+        record.progress = 0;
+        record.facingCode = 11;
+        if (MatchesStep(record.steps, 0, code, backward)) {
+            record.deadlineTick = now + clock.SecondsToTicks(record.steps[0].windowSeconds);
+            record.progress = 1;
+            return true;
+        }
+        record.deadlineTick = std::numeric_limits<int32_t>::max();
+        return false;
+    };
+    if (now > record.deadlineTick) {
+        result.stepMatched = restart();
+    } else if (MatchesStep(record.steps, record.progress, code, backward)) {
+        result.stepMatched = true;
+        record.deadlineTick =
+            now + clock.SecondsToTicks(record.steps[static_cast<size_t>(record.progress)].windowSeconds);
+        if (backward && character->get_FacingLeft()) {
+            record.facingCode = 0;
+        }
+        ++record.progress;
+    } else {
+        // A press that breaks the sequence may start it again, but it advanced nothing.
+        restart();
+    }
+    if (record.progress >= static_cast<int32_t>(record.steps.size())) {
+        record.progress = 0;
+        record.deadlineTick = std::numeric_limits<int32_t>::max();
+        PlaySpecialMove(record.moveName, record.facingCode);
+        result.completed = true;
+        record.facingCode = 11;
+    }
+    return result;
+}
+
+bool PlayerSlot::MatchesStep(const std::vector<CommandStep>& steps, int32_t index, int32_t code,
+                             bool backward) noexcept {
+    if (index < 0 || static_cast<size_t>(index) >= steps.size()) {
+        return false;
+    }
+    const int32_t wanted = steps[static_cast<size_t>(index)].code;
+    if (wanted == code) {
+        return true;
+    }
+    return backward && index == 0 && (wanted == 0 || wanted == 1);
 }
 
 bool PlayerSlot::PlaySpecialMove(const std::string& moveName, int32_t facingCode) {
