@@ -11,13 +11,16 @@
 #include "engine/object/Transform.h"
 #include "engine/system/Debug.h"
 #include "game/characters/Character.h"
+#include "game/characters/ai/ActionLineBehaviour.h"
 #include "game/characters/ai/AlertBehaviour.h"
 #include "game/characters/ai/ApproachPlayerBehaviour.h"
 #include "game/characters/ai/BehaviourBase.h"
 #include "game/characters/ai/BehaviourType.h"
+#include "game/characters/ai/ChaseBehaviour.h"
 #include "game/characters/ai/EntranceBehaviour.h"
 #include "game/characters/ai/HiddenEntranceBehaviour.h"
 #include "game/characters/ai/IdleBehaviour.h"
+#include "game/characters/ai/StepScriptBehaviour.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
 #include "game/core/GameRoot.h"
@@ -92,17 +95,20 @@ std::unique_ptr<BehaviourBase> BehaviourController::CreateBehaviour(
             return std::make_unique<IdleBehaviour>(owner, name);
         case BehaviourType::Alert:
             return std::make_unique<AlertBehaviour>(owner, name);
+        case BehaviourType::Chase:
+            return std::make_unique<ChaseBehaviour>(owner, name);
+        case BehaviourType::ActionLine:
+            return std::make_unique<ActionLineBehaviour>(owner, name);
         case BehaviourType::ApproachPlayer:
             return std::make_unique<ApproachPlayerBehaviour>(owner, name);
+        case BehaviourType::StepScript:
+            return std::make_unique<StepScriptBehaviour>(owner, name);
         case BehaviourType::Entrance:
             return std::make_unique<EntranceBehaviour>(owner, name);
         case BehaviourType::HiddenEntrance:
             return std::make_unique<HiddenEntranceBehaviour>(owner, name);
-        default:
-            throw engine::NotSupportedError("BehaviourController::CreateBehaviour: the " +
-                                            engine::EnumName(static_cast<BehaviourType>(type)) +
-                                            " behaviour is not supported yet");
     }
+    return nullptr;
 }
 
 void BehaviourController::Awake() {

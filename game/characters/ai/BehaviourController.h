@@ -84,9 +84,8 @@ public:
 
     static void Reflect(engine::Reflector<BehaviourController>& v);
 
-    /// The behaviour of `type` (0 idle, 1 alert, 4 approach the player, 6 and 7 the entrances) for
-    /// (owner, name); null for a code outside 0..7. The settings entry is looked up now: a missing one
-    /// raises `NullReferenceError` naming it. Codes 2, 3 and 5 raise `NotSupportedError` for now.
+    /// The behaviour of `type` (a `BehaviourType` code) for (owner, name); null for a code outside 0..7.
+    /// The settings entry is looked up now: a missing one raises `NullReferenceError` naming it.
     static std::unique_ptr<BehaviourBase> CreateBehaviour(int32_t type, const std::string& name,
                                                           const engine::Ref<engine::GameObject>& owner);
 
