@@ -7,15 +7,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/object/TypeRegistry.h"
 #include "game/characters/Character.h"
 #include "game/characters/ai/BehaviourBase.h"
 #include "game/characters/ai/BehaviourController.h"
 #include "game/characters/ai/BehaviourType.h"
+#include "game/core/CommonUtils.h"
 #include "game/core/GameRoot.h"
 #include "game/core/TickScheduler.h"
 #include "game/levels/StageController.h"
+#include "tests/support/ActionKit.h"
 #include "tests/support/CharacterKit.h"
 #include "tests/support/CoreScene.h"
 #include "tests/support/UnitKit.h"
@@ -25,6 +29,9 @@ namespace game {
 constexpr int32_t kIdle = static_cast<int32_t>(BehaviourType::Idle);
 constexpr int32_t kAlert = static_cast<int32_t>(BehaviourType::Alert);
 constexpr int32_t kApproach = static_cast<int32_t>(BehaviourType::ApproachPlayer);
+constexpr int32_t kChase = static_cast<int32_t>(BehaviourType::Chase);
+constexpr int32_t kActionLine = static_cast<int32_t>(BehaviourType::ActionLine);
+constexpr int32_t kStepScript = static_cast<int32_t>(BehaviourType::StepScript);
 
 /// A behaviour that answers as told and counts what the controller asked of it.
 class ProbeBehaviour : public BehaviourBase {
@@ -125,6 +132,33 @@ protected:
         for (int32_t i = 0; i < ticks; ++i) {
             world().RunFrame(0.02, 1);
         }
+    }
+
+    /// Grunt plays the action kit's moves, with the clips of `mapped` overridden on the ground and in the
+    /// air (every kit move when empty); call before `Build`.
+    void UseMoveSet(std::vector<std::string> mapped = {}) {
+        if (mapped.empty()) {
+            mapped = testkit::ActionMoves();
+        }
+        std::vector<std::string> slots;
+        for (const std::string& move : mapped) {
+            slots.push_back(move);
+            slots.push_back(move + CommonUtils::kClipSuffix);
+        }
+        gruntParts.character.controller = testkit::MoveSet(testkit::ActionController(), slots);
+    }
+
+    /// The moves Grunt's animator entered since the last call (a step of no time first), as
+    /// "move:<name>".
+    std::vector<std::string> Entered() {
+        scene.tree["Grunt"]->GetComponent<Character>()->animator->Update(0.0f);
+        std::vector<std::string> moves;
+        for (std::string& entry : testkit::CallJournal::Take()) {
+            if (entry.starts_with("move:")) {
+                moves.push_back(std::move(entry));
+            }
+        }
+        return moves;
     }
 
     /// Appends a probe to `controller`'s behaviours and returns it.
