@@ -1,6 +1,7 @@
 // The action-line behaviour and its sequence.
 #include "game/characters/ai/ActionLineBehaviour.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/base/Arithmetic.h"
@@ -109,7 +110,9 @@ engine::Routine ActionLineBehaviour::Sequence(std::vector<std::string> actions) 
                                    0.0f);
         }
         co_yield WaitForTicks(5);
-        co_yield engine::WaitWhile([character] { return character->get_IsAttackLocked(); });
+        const auto locked =
+            std::make_shared<engine::WaitWhile>([character] { return character->get_IsAttackLocked(); });
+        co_yield locked;
     }
     routine = engine::Routine();
 }

@@ -1,6 +1,7 @@
 // The chase behaviour and its jump sequence.
 #include "game/characters/ai/ChaseBehaviour.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/math/Mathf.h"
@@ -108,7 +109,9 @@ engine::Routine ChaseBehaviour::JumpSequence(int32_t mode, engine::Ref<Character
     character->Jump();
     if (mode == 2) {
         co_yield WaitForTicks(5);
-        co_yield engine::WaitWhile([character] { return character->get_IsJumpLocked(); });
+        const auto locked =
+            std::make_shared<engine::WaitWhile>([character] { return character->get_IsJumpLocked(); });
+        co_yield locked;
         character->Jump();
     }
     jumpRoutine = engine::Routine();

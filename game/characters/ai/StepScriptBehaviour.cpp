@@ -47,6 +47,25 @@ bool InRange(float value, const engine::Vector2& range) {
     return value >= range.x && value <= range.y;
 }
 
+/// Takes its run out of the behaviour's list when the script's frame goes, however the script ended (a
+/// step that raised included), so a failed script does not keep the behaviour running for good. A
+/// stopped run's behaviour may be gone and has taken the run out itself.
+struct ScriptEnd {
+    std::vector<std::shared_ptr<StepScriptBehaviour::ScriptRun>>& scripts;
+    std::shared_ptr<StepScriptBehaviour::ScriptRun> run;
+
+    ScriptEnd(std::vector<std::shared_ptr<StepScriptBehaviour::ScriptRun>>& list,
+              std::shared_ptr<StepScriptBehaviour::ScriptRun> ending)
+        : scripts(list), run(std::move(ending)) {}
+    ScriptEnd(const ScriptEnd&) = delete;
+    ScriptEnd& operator=(const ScriptEnd&) = delete;
+    ~ScriptEnd() {
+        if (!run->stopped) {
+            std::erase(scripts, run);
+        }
+    }
+};
+
 /// The engine's one-tick wait then the current animation, on `character`.
 engine::Coroutine AwaitCurrentAnimation(Character& character, const engine::Ref<engine::Animator>& animator) {
     return character.StartCoroutine(TickScheduler::AfterCurrentAnimation(animator, TickAction(), false));
@@ -259,6 +278,7 @@ std::vector<std::string> StepScriptBehaviour::CheckedSteps(const std::string& sc
 }
 
 engine::Routine StepScriptBehaviour::RunScript(std::string script, std::shared_ptr<ScriptRun> run) {
+    const ScriptEnd end{scripts, run};
     std::string previous;
     const engine::Ref<Character> c(&GetCharacter());
     const std::vector<std::string> steps = CheckedSteps(script);
@@ -304,17 +324,20 @@ engine::Routine StepScriptBehaviour::RunScript(std::string script, std::shared_p
                 const std::string entryName = parts[1];
                 const engine::Ref<engine::GameObject> waitTarget = GetTarget();
                 const int32_t startTick = Clock().get_CurrentTick();
-                co_yield engine::WaitUntil([this, run, entryName, waitTarget, startTick, previous] {
-                    if (run->stopped) {
-                        return false;
-                    }
-                    ExecuteCommand(previous);
-                    const ActionTable& entry = *settings;
-                    TickScheduler& clock = Clock();
-                    return entry.TryInvoke(entryName, owner, waitTarget) ||
-                           clock.SecondsToTicks(entry.GetSeconds(entryName)) <
-                               engine::WrapSub(clock.get_CurrentTick(), startTick);
-                });
+                // Named, not a temporary of the yield: the predicate must outlive the suspension.
+                const auto holds = std::make_shared<engine::WaitUntil>(
+                    [this, run, entryName, waitTarget, startTick, previous] {
+                        if (run->stopped) {
+                            return false;
+                        }
+                        ExecuteCommand(previous);
+                        const ActionTable& entry = *settings;
+                        TickScheduler& clock = Clock();
+                        return entry.TryInvoke(entryName, owner, waitTarget) ||
+                               clock.SecondsToTicks(entry.GetSeconds(entryName)) <
+                                   engine::WrapSub(clock.get_CurrentTick(), startTick);
+                    });
+                co_yield holds;
                 StartScript(settings->GetText(entryName), *c);
                 if (run->stopped) {
                     co_return;  // the new script's first steps stopped this one
