@@ -34,5 +34,6 @@ int main(int argc, char** argv) {
     const bool wanderers = Print("tick", testkit::RunDeterminismScene(ticks, seed));
     const bool characters = Print("characters tick", testkit::RunCharacterScene(200));
     const bool units = Print("units tick", testkit::RunUnitScene(500));
-    return wanderers && characters && units ? 0 : 1;
+    const bool scripts = Print("step script tick", testkit::RunStepScriptScene(300));
+    return wanderers && characters && units && scripts ? 0 : 1;
 }

@@ -18,8 +18,11 @@
 #include "engine/runtime/Player.h"
 #include "engine/runtime/Time.h"
 #include "game/characters/Character.h"
+#include "game/characters/Vitals.h"
+#include "game/characters/ai/AlignedCondition.h"
 #include "game/characters/ai/BehaviourController.h"
 #include "game/characters/ai/BehaviourType.h"
+#include "game/characters/ai/StepScriptBehaviour.h"
 #include "game/core/CommonUtils.h"
 #include "game/core/FixedMath.h"
 #include "game/core/GameRoot.h"
@@ -28,6 +31,9 @@
 #include "game/core/SpawnTag.h"
 #include "game/core/TickScheduler.h"
 #include "game/objects/CameraController.h"
+#include "game/ui/HudPanel.h"
+#include "game/ui/PanelManager.h"
+#include "tests/support/ActionKit.h"
 #include "tests/support/CharacterKit.h"
 #include "tests/support/CoreScene.h"
 #include "tests/support/ObjectBuilders.h"
@@ -344,6 +350,65 @@ DeterminismRun RunUnitScene(int32_t ticks) {
     };
     return RunScene(
         ticks, 11, [] { engine::TypeRegistry::Register<Pacer>(); }, build, lines);
+}
+
+DeterminismRun RunStepScriptScene(int32_t ticks) {
+    constexpr int32_t steps = static_cast<int32_t>(game::BehaviourType::StepScript);
+    const std::shared_ptr<engine::Ref<game::BehaviourController>> unit =
+        std::make_shared<engine::Ref<game::BehaviourController>>();
+    const auto build = [unit] {
+        InstallProjectLayers();
+        InstallProjectTags();
+        const ObjectTree tree =
+            BuildTree(CoreLayout("Rig(Camera) Ui(Hud) Floor Stage Close",
+                                 CharacterLayout("Hero") + " " + CharacterLayout("Striker")));
+        CoreScene core = PopulateCore(tree);
+        AddCameraRig(tree, "Rig", "Camera");
+        tree.Add<game::PanelManager>("Ui")->hudPanel = tree.Add<game::HudPanel>("Hud");
+        AddGroundBox(tree, "Floor", {0.0f, -1.0f}, {80.0f, 2.0f});
+        AddStage(tree, "Stage");
+        CharacterParts hero;
+        hero.moveSpeed = 2.0f;
+        AddCharacter(tree, "Hero", hero);
+        tree["Hero"]->set_tag(game::SharedNames::kPlayerTag);
+        tree["Hero"]->AddComponent<game::Vitals>();
+        tree.Add<Pacer>("Hero")->victim = tree["Striker"];
+        tree.Add<game::AlignedCondition>("Close")->tolerance = 1.5f;
+
+        UnitParts parts;
+        parts.character.moveSpeed = 1.5f;
+        std::vector<std::string> slots;
+        for (const std::string& move : ActionMoves()) {
+            slots.push_back(move);
+            slots.push_back(move + game::CommonUtils::kClipSuffix);
+        }
+        parts.character.controller = MoveSet(ActionController(), slots);
+        *unit = AddUnit(tree, "Striker", parts);
+        tree["Striker"]->get_transform()->set_position({5.0f, 0.0f, 0.0f});
+        game::ActionTable table;
+        static_cast<game::BehaviourSettings&>(table) = UnitSettings("strike", 12.0f, 0.8f);
+        table.ownHealthRange = {0.0f, 1.0f};
+        table.targetHealthRange = {0.0f, 1.0f};
+        table.cooldownRange = {0.1f, 0.6f};
+        table.steps = "Walking,0.3,Jump,Kick,(wait:close),Stop,0.2,BackingAway,0.2,[OnAlerted]";
+        table.entries = {
+            {"close", tree["Close"]->GetComponent<game::BehaviourCondition>(), "Primary,Walk,0.1", 1.0f}};
+        (*unit)->stepSettings = {table};
+        (*unit)->definitions = {{steps, "strike"}};
+        (*unit)->alerted = true;
+        return core;
+    };
+    const auto lines = [unit] {
+        const game::BehaviourController& controller = **unit;
+        const auto& script = dynamic_cast<const game::StepScriptBehaviour&>(*controller.behaviours[0]);
+        const engine::Ref<engine::GameObject> target = controller.get_Target();
+        return "Striker " + engine::NumberText::Format(controller.currentIndex) + " " +
+               engine::NumberText::Format(static_cast<int32_t>(script.scripts.size())) + " " +
+               engine::NumberText::Format(script.nextStartTick) + (script.recovering ? " recovering " : " ") +
+               (target ? target->get_name() : std::string("-")) + "\n";
+    };
+    return RunScene(
+        ticks, 13, [] { engine::TypeRegistry::Register<Pacer>(); }, build, lines);
 }
 
 }  // namespace testkit

@@ -32,4 +32,9 @@ DeterminismRun RunCharacterScene(int32_t ticks);
 /// its target's name) before the clock's state text.
 DeterminismRun RunUnitScene(int32_t ticks);
 
+/// A unit running a step script (walks, waits, jumps, moves, a conditional wait with its sub-script, a
+/// message) against a player who walks to and fro and hurts it now and then. Each tick's text starts
+/// with the unit's line (its current behaviour, running scripts, cooldown end, recovery and target).
+DeterminismRun RunStepScriptScene(int32_t ticks);
+
 }  // namespace testkit

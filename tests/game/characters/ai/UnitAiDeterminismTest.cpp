@@ -33,5 +33,24 @@ TEST(UnitAiDeterminismTest, UnitsGiveTheSameStateTextInTwoRuns) {
     EXPECT_EQ(first.states.back().find("\n0/0"), std::string::npos) << first.states.back();
 }
 
+TEST(UnitAiDeterminismTest, AStepScriptGivesTheSameStateTextInTwoRuns) {
+    const testkit::DeterminismRun first = testkit::RunStepScriptScene(300);
+    const testkit::DeterminismRun second = testkit::RunStepScriptScene(300);
+    EXPECT_EQ(first.errors, 0);
+    ASSERT_EQ(first.states.size(), 300u);
+    const std::optional<std::string> difference =
+        testkit::StateTextDiff::FirstDifference(first.states, second.states);
+    EXPECT_FALSE(difference.has_value()) << *difference;
+    // The script ran, once with its sub-script beside it.
+    bool running = false;
+    bool both = false;
+    for (const std::string& state : first.states) {
+        running = running || state.starts_with("Striker 0 1 ");
+        both = both || state.starts_with("Striker 0 2 ");
+    }
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(both);
+}
+
 }  // namespace
 }  // namespace game
