@@ -64,13 +64,7 @@ bool ActionLineBehaviour::CanStart() {
     if (!unitTarget) {
         return false;
     }
-    if (settings->condition && !settings->condition->Check(owner, unitTarget)) {
-        return false;
-    }
-    int32_t dx = 0;
-    int32_t dy = 0;
-    FixedDistances(unitTarget, dx, dy);
-    return settings->TestFixed(dx, dy);
+    return PassesConditionAndRange(*settings, unitTarget);
 }
 
 void ActionLineBehaviour::Start() {
@@ -137,9 +131,7 @@ void ActionLineBehaviour::HandleEvent(const std::string& eventName) {
     if (eventName != SharedNames::kHurtName) {
         return;
     }
-    const engine::Ref<Vitals> vitals = owner->GetComponentInChildren<Vitals>();
-    engine::CheckNotNull(vitals, "Vitals");
-    if (!vitals->Dead) {
+    if (!IsOwnerDead()) {
         Stop();
     }
 }

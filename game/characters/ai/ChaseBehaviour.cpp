@@ -43,13 +43,7 @@ bool ChaseBehaviour::CanStart() {
     if (!unitTarget) {
         return false;
     }
-    if (settings->condition && !settings->condition->Check(owner, unitTarget)) {
-        return false;
-    }
-    int32_t dx = 0;
-    int32_t dy = 0;
-    FixedDistances(unitTarget, dx, dy);
-    return settings->TestFixed(dx, dy);
+    return PassesConditionAndRange(*settings, unitTarget);
 }
 
 void ChaseBehaviour::Start() {

@@ -141,13 +141,7 @@ bool StepScriptBehaviour::CanStart() {
         (entry.groundMode == 0 && !character.get_IsGrounded())) {
         return false;
     }
-    if (entry.condition && !entry.condition->Check(owner, unitTarget)) {
-        return false;
-    }
-    int32_t dx = 0;
-    int32_t dy = 0;
-    FixedDistances(unitTarget, dx, dy);
-    if (!entry.TestFixed(dx, dy)) {
+    if (!PassesConditionAndRange(entry, unitTarget)) {
         return false;
     }
     const engine::Ref<Vitals> own = owner->GetComponentInChildren<Vitals>();
