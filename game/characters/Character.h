@@ -580,10 +580,6 @@ public:
 private:
     void Initialize();
     void StepTumble(int32_t stepMs);
-    /// A hit's or a block's stop: locked in place with walking stopped.
-    void LockForReaction();
-    /// The power-up ends with its counters (a death).
-    void ClearPowerUp();
     /// The body blinks out, then `completion` runs; `deathBlink` while it runs.
     engine::Routine DeathBlink(std::function<void()> completion);
     void SetAnimatorBool(const char* name, bool value);

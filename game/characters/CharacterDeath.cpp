@@ -50,9 +50,9 @@ void Character::OnDeath(const engine::AnimationCurve& deathCurveX, const engine:
     SetParent(Root().get_transform());
     ApplyFacing(!pushRight);
     EndTumble();
+    ResetAnimatorTriggers();
+    CancelPowerUp();
     engine::CheckNotNull(animator, "Character.animator");
-    CommonUtils::ResetAllTriggers(animator);
-    ClearPowerUp();
     animator->SetBool(kDeadBool, true);
     if (curveRunner) {
         curveRunner->Arm(deathCurveX, deathCurveY, curveSeconds);
@@ -68,13 +68,6 @@ void Character::OnDeath(const engine::AnimationCurve& deathCurveX, const engine:
     if (HudPanel* hud = Hud()) {
         hud->OnCharacterDied(self);
     }
-}
-
-void Character::ClearPowerUp() {
-    powerUpActive = false;
-    powerUpElapsed = 0;
-    powerUpDuration = 0;
-    UpdatePowerUpEffects();
 }
 
 void Character::FinishDeath() {

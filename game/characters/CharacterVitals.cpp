@@ -37,8 +37,8 @@ void Character::HitReaction(bool pushRight, int32_t kind, int32_t bounces, float
     if ((!attached && !hitTurnLock) || (kind != 0 && hitTurnLock)) {
         ApplyFacing(!pushRight);
     }
+    ResetAnimatorTriggers();
     engine::CheckNotNull(animator, "Character.animator");
-    CommonUtils::ResetAllTriggers(animator);
     switch (kind) {
         case 0:
             animator->SetTrigger(kLightHitTrigger);
@@ -61,31 +61,23 @@ void Character::HitReaction(bool pushRight, int32_t kind, int32_t bounces, float
     }
     SetMoving(false);
     ApplyBackingAway(false);
-    LockForReaction();
+    LockMovement();
 }
 
 void Character::BlockReaction(bool pushRight) {
     if (invulnerable || dead) {
         return;
     }
-    engine::CheckNotNull(animator, "Character.animator");
-    CommonUtils::ResetAllTriggers(animator);
+    ResetAnimatorTriggers();
     if (!attached) {
         ApplyFacing(!pushRight);
         if (!hitImmune) {
+            engine::CheckNotNull(animator, "Character.animator");
             animator->SetTrigger(kBlockTrigger);
         }
     }
     SetMoving(false);
-    LockForReaction();
-}
-
-void Character::LockForReaction() {
-    movementLocked = true;
-    velocity.x = 0;
-    currentMoveSpeed = 0;
-    ApplyMoving(false);
-    SetAnimatorBool(kMovementLockBool, true);
+    LockMovement();
 }
 
 void Character::EndBoost() {

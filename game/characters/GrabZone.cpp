@@ -11,36 +11,11 @@
 #include "engine/physics/Collider2D.h"
 #include "game/characters/Character.h"
 #include "game/characters/Vitals.h"
-#include "game/core/GameRoot.h"
 #include "game/core/ObjectUtil.h"
-#include "game/core/SharedNames.h"
 #include "game/core/TickScheduler.h"
+#include "game/objects/AttackHitbox.h"
 
 namespace game {
-
-namespace {
-
-/// Whether `a` leaves `b` alone: one owner, one tag (except two players under the versus flag), or a
-/// player and an ally.
-bool Friendly(const engine::Ref<engine::GameObject>& a, const engine::Ref<engine::GameObject>& b) {
-    const std::string& tagA = a->get_tag();
-    const std::string& tagB = b->get_tag();
-    if (tagA == tagB) {
-        if (a->GetComponentInParent<Character>() == b->GetComponentInParent<Character>()) {
-            return true;
-        }
-        engine::CheckNotNull(GameRoot::Instance, "GameRoot.Instance");
-        if (!GameRoot::Instance->modeFlagB || tagA != SharedNames::kPlayerTag) {
-            return true;
-        }
-    }
-    if (tagA == SharedNames::kPlayerTag && tagB == SharedNames::kAllyTag) {
-        return true;
-    }
-    return tagA == SharedNames::kAllyTag && tagB == SharedNames::kPlayerTag;
-}
-
-}  // namespace
 
 GrabZone::GrabZone() = default;
 
@@ -92,7 +67,7 @@ void GrabZone::OnContactEnter(const engine::Ref<engine::Collider2D>& other) {
         return;
     }
     const engine::Ref<engine::GameObject> target = other->get_gameObject();
-    if (Friendly(get_gameObject(), target)) {
+    if (AttackHitbox::IsFriendly(get_gameObject(), target)) {
         return;
     }
     const engine::Ref<Vitals> vitals = target->GetComponent<Vitals>();
