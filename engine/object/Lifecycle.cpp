@@ -25,6 +25,8 @@ struct State {
     int32_t suspended = 0;
     int64_t clock = 0;
     std::vector<DestroyRequest> requests;
+    // The due list's buffer between runs.
+    std::vector<DestroyRequest> spare;
     uint64_t enableSequence = 0;
 };
 
@@ -239,16 +241,27 @@ void Lifecycle::QueueDestroy(Object& object, float seconds) {
 
 void Lifecycle::RunDueDestroys() {
     State& state = TheState();
+    // Both lists keep their buffers, so a frame of many destroys grows neither from nothing.
     std::vector<DestroyRequest> due;
-    std::vector<DestroyRequest> waiting;
-    for (DestroyRequest& request : state.requests) {
-        (request.due <= state.clock ? due : waiting).push_back(std::move(request));
+    due.swap(state.spare);
+    size_t waiting = 0;
+    for (size_t i = 0; i < state.requests.size(); ++i) {
+        DestroyRequest& request = state.requests[i];
+        if (request.due <= state.clock) {
+            due.push_back(std::move(request));
+        } else if (waiting++ != i) {
+            state.requests[waiting - 1] = std::move(request);
+        }
     }
-    state.requests = std::move(waiting);
+    state.requests.resize(waiting);
     for (const DestroyRequest& request : due) {
         if (Object* object = request.object.Get()) {
             DestroyNow(*object);
         }
+    }
+    due.clear();
+    if (state.spare.capacity() < due.capacity()) {
+        state.spare.swap(due);
     }
 }
 

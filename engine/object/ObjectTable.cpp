@@ -102,6 +102,10 @@ void ObjectTable::FreeDead() noexcept {
     std::vector<std::unique_ptr<Object>> dead;
     dead.swap(store.dead);
     dead.clear();
+    // The emptied list goes back, so a frame that kills many does not grow a new one from nothing.
+    if (store.dead.empty()) {
+        dead.swap(store.dead);
+    }
 }
 
 void ObjectTable::Reset() noexcept {

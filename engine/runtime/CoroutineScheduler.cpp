@@ -40,10 +40,12 @@ CoroutineScheduler::~CoroutineScheduler() {
 }
 
 void CoroutineScheduler::DestroyAll() noexcept {
-    for (const auto& [key, call] : calls_) {
-        CountCalls(call, -1);
+    for (size_t i = callsHead_; i < calls_.size(); ++i) {
+        CountCalls(calls_[i], -1);
     }
     calls_.clear();
+    callsHead_ = 0;
+    callsSorted_ = 0;
     for (DelayedCall& call : due_) {
         if (!call.gone) {
             call.gone = true;
@@ -96,13 +98,7 @@ std::unique_ptr<CoroutineScheduler::Record> CoroutineScheduler::Withdraw(uint64_
 }
 
 void CoroutineScheduler::StopOrphans() {
-    std::erase_if(calls_, [&](const auto& entry) {
-        if (entry.second.owner) {
-            return false;
-        }
-        CountCalls(entry.second, -1);
-        return true;
-    });
+    EraseCalls([](const DelayedCall& call) { return !call.owner; });
     std::vector<uint64_t> orphans;
     for (const Record* record : order_) {
         if (record != nullptr && !record->owner) {
@@ -375,31 +371,34 @@ void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
     }
 }
 
-std::vector<CoroutineScheduler::Picked> CoroutineScheduler::Snapshot(bool (*selects)(const Record&)) const {
-    std::vector<Picked> picked;
+void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Picked>& picked) const {
+    picked.clear();
     for (Record* record : order_) {
         if (record != nullptr && !record->running && selects(*record)) {
             picked.push_back({record, record->id, record->serial});
         }
     }
-    return picked;
 }
 
 void CoroutineScheduler::RunFramePass() {
     const int64_t frame = FrameNow();
-    const auto picked = Snapshot([](const Record& record) {
-        switch (record.wait) {
-            case Wait::NextFrame:
-            case Wait::Seconds:
-            case Wait::Realtime:
-            case Wait::Custom:
-            case Wait::Operation:
-            case Wait::ChildStopped:
-                return true;
-            default:
-                return false;
-        }
-    });
+    // The buffer is taken, not borrowed: a pass entered from inside this one gathers into its own.
+    std::vector<Picked> picked = std::move(picked_);
+    Snapshot(
+        [](const Record& record) {
+            switch (record.wait) {
+                case Wait::NextFrame:
+                case Wait::Seconds:
+                case Wait::Realtime:
+                case Wait::Custom:
+                case Wait::Operation:
+                case Wait::ChildStopped:
+                    return true;
+                default:
+                    return false;
+            }
+        },
+        picked);
     for (const Picked& pick : picked) {
         const uint64_t id = pick.id;
         const uint64_t serial = pick.serial;
@@ -450,29 +449,34 @@ void CoroutineScheduler::RunFramePass() {
             Resume(id);
         }
     }
+    picked_ = std::move(picked);
     ended_.clear();
     RunDueCalls();
 }
 
 void CoroutineScheduler::RunFixedUpdatePass() {
-    const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; });
+    std::vector<Picked> picked = std::move(picked_);
+    Snapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; }, picked);
     for (const Picked& pick : picked) {
         const Record* record = pick.Live();
         if (record != nullptr && record->serial == pick.serial) {
             Resume(pick.id);
         }
     }
+    picked_ = std::move(picked);
     ended_.clear();
 }
 
 void CoroutineScheduler::RunEndOfFramePass() {
-    const auto picked = Snapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; });
+    std::vector<Picked> picked = std::move(picked_);
+    Snapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; }, picked);
     for (const Picked& pick : picked) {
         const Record* record = pick.Live();
         if (record != nullptr && record->serial == pick.serial) {
             Resume(pick.id);
         }
     }
+    picked_ = std::move(picked);
     ended_.clear();
 }
 
@@ -499,8 +503,43 @@ void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodNam
     call.due = SaturatingAdd64(ScaledNow(), Time::SecondsToMicros(seconds));
     call.frame = FrameNow();
     CountCalls(call, 1);
-    const std::pair<int64_t, uint64_t> key(call.due, call.sequence);
-    calls_.emplace_hint(calls_.end(), key, std::move(call));
+    // Calls mostly come in due order (one delay, or growing ones): those only append.
+    const bool inOrder =
+        callsSorted_ == calls_.size() && (calls_.size() == callsHead_ || calls_.back().due <= call.due);
+    calls_.push_back(std::move(call));
+    if (inOrder) {
+        callsSorted_ = calls_.size();
+    }
+}
+
+void CoroutineScheduler::SettleCalls() {
+    if (callsSorted_ == calls_.size()) {
+        return;
+    }
+    // Sequences are unique, so the order is total and the sort needs no stability.
+    const auto before = [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    };
+    const auto head = calls_.begin() + static_cast<std::ptrdiff_t>(callsHead_);
+    const auto middle = calls_.begin() + static_cast<std::ptrdiff_t>(callsSorted_);
+    std::sort(middle, calls_.end(), before);
+    std::inplace_merge(head, middle, calls_.end(), before);
+    callsSorted_ = calls_.size();
+}
+
+template <typename Drops>
+void CoroutineScheduler::EraseCalls(const Drops& drops) {
+    SettleCalls();
+    const auto kept = std::remove_if(calls_.begin() + static_cast<std::ptrdiff_t>(callsHead_), calls_.end(),
+                                     [&](const DelayedCall& call) {
+                                         if (!drops(call)) {
+                                             return false;
+                                         }
+                                         CountCalls(call, -1);
+                                         return true;
+                                     });
+    calls_.erase(kept, calls_.end());
+    callsSorted_ = calls_.size();
 }
 
 void CoroutineScheduler::CountCalls(const DelayedCall& call, int32_t change) noexcept {
@@ -516,13 +555,7 @@ void CoroutineScheduler::DropCalls(const MonoBehaviour& owner, const Matches& ma
         return;
     }
     const ObjectId id = owner.GetObjectId();
-    std::erase_if(calls_, [&](const auto& entry) {
-        if (entry.second.ownerId != id || !matches(entry.second)) {
-            return false;
-        }
-        CountCalls(entry.second, -1);
-        return true;
-    });
+    EraseCalls([&](const DelayedCall& call) { return call.ownerId == id && matches(call); });
     for (DelayedCall& call : due_) {
         if (!call.gone && call.ownerId == id && matches(call)) {
             call.gone = true;
@@ -548,8 +581,7 @@ bool CoroutineScheduler::IsInvoking(const MonoBehaviour& owner, std::string_view
     const auto matches = [&](const DelayedCall& call) {
         return !call.gone && call.ownerId == id && call.methodName == methodName;
     };
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [&](const auto& entry) { return matches(entry.second); }) ||
+    return std::any_of(calls_.begin() + static_cast<std::ptrdiff_t>(callsHead_), calls_.end(), matches) ||
            std::any_of(due_.begin(), due_.end(), matches);
 }
 
@@ -559,14 +591,38 @@ void CoroutineScheduler::RunDueCalls() {
     // The due calls are taken out in one pass (only the front of the table, ordered by due time, can be
     // due; calls made this frame stay). They count as waiting until their turn, so one cancelled by an
     // earlier call (directly or by a deactivation) does not run.
-    for (auto at = calls_.begin(); at != calls_.end() && at->second.due <= now;) {
-        if (at->second.frame < frame) {
-            due_.push_back(std::move(at->second));
-            at = calls_.erase(at);
+    SettleCalls();
+    size_t end = callsHead_;
+    size_t stay = 0;
+    for (; end < calls_.size() && calls_[end].due <= now; ++end) {
+        if (calls_[end].frame < frame) {
+            due_.push_back(std::move(calls_[end]));
+            calls_[end].gone = true;
         } else {
-            ++at;
+            ++stay;
         }
     }
+    if (stay > 0) {
+        // The calls that stay close up, in order, at the end of the taken span.
+        size_t to = end;
+        for (size_t from = end; from-- > callsHead_;) {
+            if (!calls_[from].gone) {
+                --to;
+                if (to != from) {
+                    calls_[to] = std::move(calls_[from]);
+                }
+            }
+        }
+    }
+    callsHead_ = end - stay;
+    if (callsHead_ == calls_.size()) {
+        calls_.clear();
+        callsHead_ = 0;
+    } else if (callsHead_ > 32 && callsHead_ * 2 > calls_.size()) {
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(callsHead_));
+        callsHead_ = 0;
+    }
+    callsSorted_ = calls_.size();
     dueWaiting_ = static_cast<int32_t>(due_.size());
     for (size_t i = 0; i < due_.size(); ++i) {
         if (due_[i].gone) {

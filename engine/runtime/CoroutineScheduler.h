@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,7 +66,9 @@ public:
     /// Coroutines started and not yet ended.
     size_t get_runningCount() const noexcept { return records_.size(); }
     /// Delayed calls waiting.
-    size_t get_invokeCount() const noexcept { return calls_.size() + static_cast<size_t>(dueWaiting_); }
+    size_t get_invokeCount() const noexcept {
+        return calls_.size() - callsHead_ + static_cast<size_t>(dueWaiting_);
+    }
 
 private:
     enum class Wait {
@@ -139,9 +140,14 @@ private:
     /// pass, so no game code runs inside the call that stopped it.
     void Finish(uint64_t id, bool stopped);
     void LogFailure(const Record& record, const std::exception_ptr& error);
-    /// The routines `selects` picks, in start order.
-    std::vector<Picked> Snapshot(bool (*selects)(const Record& record)) const;
+    /// The routines `selects` picks, in start order, in `picked` (cleared first).
+    void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked) const;
     void RunDueCalls();
+    /// Sorts the calls appended out of order into the waiting ones.
+    void SettleCalls();
+    /// Drops the waiting calls `drops` accepts (their owners' counts kept), keeping the others' order.
+    template <typename Drops>
+    void EraseCalls(const Drops& drops);
     /// Drops `owner`'s delayed calls that `matches` accepts, waiting or due in the running pass.
     template <typename Matches>
     void DropCalls(const MonoBehaviour& owner, const Matches& matches);
@@ -162,8 +168,14 @@ private:
     size_t orderHoles_ = 0;
     // Shells of routines ended since the last pass finished (so a pass's picks stay readable).
     std::vector<std::unique_ptr<Record>> ended_;
-    // Waiting calls by (due time, call order).
-    std::map<std::pair<int64_t, uint64_t>, DelayedCall> calls_;
+    // Waiting calls from `callsHead_` on, by (due time, call order) up to `callsSorted_`; calls appended
+    // out of order after it are sorted in when the table is next read in order. Due calls leave from the
+    // front, so the slots before `callsHead_` are spent until they are cleared away.
+    std::vector<DelayedCall> calls_;
+    size_t callsHead_ = 0;
+    size_t callsSorted_ = 0;
+    // The buffer a pass's picks are gathered in, kept between passes.
+    std::vector<Picked> picked_;
     // The calls the running pass took out as due, in order; they count as waiting until their turn.
     std::vector<DelayedCall> due_;
     int32_t dueWaiting_ = 0;

@@ -191,14 +191,19 @@ private:
     static void Reflect(Reflector<Counter>& v) { v.method("Tick", &Counter::Tick); }
 };
 
-TEST_F(InvokeTest, ThirtyThousandCallsDueInOneFrameRunByDueTimeThenCallOrder) {
-    constexpr int32_t kCounters = 100;
-    constexpr int32_t kCalls = 30000;
+std::vector<Ref<Counter>> MakeCounters(int32_t count) {
     std::vector<Ref<Counter>> counters;
-    for (int32_t i = 0; i < kCounters; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         counters.push_back(GameObject::Create("Counter")->AddComponent<Counter>());
         counters.back()->index = i;
     }
+    return counters;
+}
+
+TEST_F(InvokeTest, ThirtyThousandCallsDueInOneFrameRunByDueTimeThenCallOrder) {
+    constexpr int32_t kCounters = 100;
+    constexpr int32_t kCalls = 30000;
+    std::vector<Ref<Counter>> counters = MakeCounters(kCounters);
     // Counter 0's first call drops every call of counter 1 still waiting, due in this pass or not.
     counters[0]->cancels = counters[1];
     struct Call {
@@ -230,6 +235,97 @@ TEST_F(InvokeTest, ThirtyThousandCallsDueInOneFrameRunByDueTimeThenCallOrder) {
     EXPECT_EQ(Counter::Calls(), expected);
     EXPECT_EQ(world().get_player().get_coroutines().get_invokeCount(), 0u);
     Counter::Calls().clear();
+}
+
+// Calls made between frames and from Update (a delay of 0 or less waits for the next frame, as 0), in and
+// out of due order, with cancels, over many frames: each frame runs exactly the calls a plain model says
+// are due, by due time then call order, while later ones keep waiting.
+class Planner : public MonoBehaviour {
+    ENGINE_TYPE(Planner, MonoBehaviour, "Test.Planner")
+
+public:
+    std::vector<Ref<Counter>>* counters = nullptr;
+    // Per frame: (counter, delay in frames) pairs to call from Update.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> plan;
+    int32_t frame = 0;
+    static constexpr float kFrame = 0.0625f;
+
+    void Update() override {
+        ++frame;
+        if (static_cast<size_t>(frame) < plan.size()) {
+            for (const auto& [counter, delay] : plan[static_cast<size_t>(frame)]) {
+                (*counters)[static_cast<size_t>(counter)]->Invoke("Tick", static_cast<float>(delay) * kFrame);
+            }
+        }
+    }
+};
+
+TEST_F(InvokeTest, CallsWaitingOverManyFramesRunAsAPlainModelSays) {
+    constexpr int32_t kCounters = 12;
+    constexpr int32_t kFrames = 60;
+    std::vector<Ref<Counter>> counters = MakeCounters(kCounters);
+    const Ref<Planner> planner = GameObject::Create("Planner")->AddComponent<Planner>();
+    planner->counters = &counters;
+    struct Pending {
+        int32_t due;
+        int32_t made;
+        uint64_t sequence;
+        int32_t counter;
+    };
+    std::vector<Pending> pending;
+    uint64_t sequence = 0;
+    uint32_t draw = 777;
+    const auto next = [&](uint32_t below) {
+        draw = draw * 1103515245u + 12345u;
+        return static_cast<int32_t>((draw >> 16) % below);
+    };
+    planner->plan.resize(kFrames + 2);
+    for (auto& calls : planner->plan) {
+        for (int32_t n = next(4); n > 0; --n) {
+            calls.emplace_back(next(kCounters), next(5) - 1);
+        }
+    }
+    planner->plan[1].clear();  // the first frame below is outside the model
+    Counter::Calls().clear();
+    world().RunFrame(Planner::kFrame);
+    for (int32_t frame = 1; frame <= kFrames; ++frame) {
+        // Between frames: calls with mixed delays, sometimes a cancel.
+        for (int32_t n = next(6); n > 0; --n) {
+            const int32_t counter = next(kCounters);
+            const int32_t delay = next(7);
+            counters[static_cast<size_t>(counter)]->Invoke("Tick",
+                                                           static_cast<float>(delay) * Planner::kFrame);
+            pending.push_back({frame + delay, frame, sequence++, counter});
+        }
+        if (next(4) == 0) {
+            const int32_t counter = next(kCounters);
+            counters[static_cast<size_t>(counter)]->CancelInvoke();
+            std::erase_if(pending, [&](const Pending& call) { return call.counter == counter; });
+        }
+        const int32_t now = frame + 1;
+        for (const auto& [counter, delay] : planner->plan[static_cast<size_t>(now)]) {
+            pending.push_back({now + std::max(delay, 0), now, sequence++, counter});
+        }
+        std::vector<Pending> due;
+        std::erase_if(pending, [&](const Pending& call) {
+            if (call.due > now || call.made >= now) {
+                return false;
+            }
+            due.push_back(call);
+            return true;
+        });
+        std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+        });
+        std::vector<int32_t> expected;
+        for (const Pending& call : due) {
+            expected.push_back(call.counter);
+        }
+        world().RunFrame(Planner::kFrame);
+        ASSERT_EQ(Counter::Calls(), expected) << "frame " << now;
+        ASSERT_EQ(world().get_player().get_coroutines().get_invokeCount(), pending.size()) << "frame " << now;
+        Counter::Calls().clear();
+    }
 }
 
 TEST_F(InvokeTest, DestroyingTheBehaviourCancelsItsCalls) {
