@@ -13,33 +13,15 @@
 #include "engine/base/NumberText.h"
 #include "engine/system/Application.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "fuzz/RunFolder.h"
 #include "game/input/GameInput.h"
 
 namespace {
 
 using game::GameInput;
 
-// One folder for the run, on a memory file system when there is one (saves sync their files), removed
-// at exit. Never destroyed, so the exit handler can still read it.
 const std::string& Folder() {
-    static const std::string& folder = *[] {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto* pattern = new std::string((base / "bindings-fuzz-XXXXXX").string());
-        if (::mkdtemp(pattern->data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    static const bool cleanup = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return true;
-    }();
-    (void)cleanup;
-    return folder;
+    return fuzz::RunFolder("bindings-fuzz");
 }
 
 void Require(bool condition) {

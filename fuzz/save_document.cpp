@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/system/PersistentDataFolder.h"
+#include "fuzz/RunFolder.h"
 #include "game/data/GameDatabase.h"
 #include "game/data/SaveManager.h"
 #include "game/data/StringCipher.h"
@@ -28,26 +29,8 @@ namespace {
 constexpr int32_t kSlot = 1;
 constexpr const char* kPassword = "fuzz password";
 
-// One folder for the run, on a memory file system when there is one, removed at exit.
 const std::string& Folder() {
-    static const std::string& folder = *[] {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto* pattern = new std::string((base / "save-fuzz-XXXXXX").string());
-        if (::mkdtemp(pattern->data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    static const bool cleanup = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return true;
-    }();
-    (void)cleanup;
-    return folder;
+    return fuzz::RunFolder("save-fuzz");
 }
 
 // The save manager and the singletons it asks, on an inactive object so that nothing wakes (no

@@ -455,21 +455,16 @@ void CoroutineScheduler::RunFramePass() {
 }
 
 void CoroutineScheduler::RunFixedUpdatePass() {
-    std::vector<Picked> picked = std::move(picked_);
-    Snapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; }, picked);
-    for (const Picked& pick : picked) {
-        const Record* record = pick.Live();
-        if (record != nullptr && record->serial == pick.serial) {
-            Resume(pick.id);
-        }
-    }
-    picked_ = std::move(picked);
-    ended_.clear();
+    ResumeSnapshot([](const Record& record) { return record.wait == Wait::FixedUpdate; });
 }
 
 void CoroutineScheduler::RunEndOfFramePass() {
+    ResumeSnapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; });
+}
+
+void CoroutineScheduler::ResumeSnapshot(bool (*selects)(const Record& record)) {
     std::vector<Picked> picked = std::move(picked_);
-    Snapshot([](const Record& record) { return record.wait == Wait::EndOfFrame; }, picked);
+    Snapshot(selects, picked);
     for (const Picked& pick : picked) {
         const Record* record = pick.Live();
         if (record != nullptr && record->serial == pick.serial) {

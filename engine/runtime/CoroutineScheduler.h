@@ -142,6 +142,8 @@ private:
     void LogFailure(const Record& record, const std::exception_ptr& error);
     /// The routines `selects` picks, in start order, in `picked` (cleared first).
     void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked) const;
+    /// Resumes every routine the snapshot selects that is still the one picked (the unconditional passes).
+    void ResumeSnapshot(bool (*selects)(const Record& record));
     void RunDueCalls();
     /// Sorts the calls appended out of order into the waiting ones.
     void SettleCalls();
