@@ -64,20 +64,20 @@ AudioClipData WavDecoder::Decode(std::span<const uint8_t> bytes) {
     if (stream == nullptr) {
         throw FormatError(std::string("WavDecoder::Decode: ") + SDL_GetError());
     }
-    SDL_AudioSpec spec;
-    std::memset(&spec, 0, sizeof spec);
+    SDL_AudioSpec source;
+    std::memset(&source, 0, sizeof source);
     WavBuffer wav;
-    if (SDL_LoadWAV_RW(stream, 1, &spec, &wav.data, &wav.length) == nullptr) {
+    if (SDL_LoadWAV_RW(stream, 1, &source, &wav.data, &wav.length) == nullptr) {
         throw FormatError(std::string("WavDecoder::Decode: not a WAV file SDL reads (") + SDL_GetError() +
                           ")");
     }
-    if (spec.channels < 1 || spec.freq <= 0 || spec.freq > 384000) {
+    if (source.channels < 1 || source.freq <= 0 || source.freq > 384000) {
         throw FormatError("WavDecoder::Decode: the file's channel count or frequency is out of range");
     }
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = source.channels >= 2 ? 2 : 1;
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                          static_cast<Uint8>(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&convert, source.format, source.channels, source.freq, AUDIO_F32SYS,
+                          static_cast<Uint8>(channels), source.freq) < 0) {
         throw FormatError(std::string("WavDecoder::Decode: cannot convert the samples (") + SDL_GetError() +
                           ")");
     }
@@ -103,7 +103,7 @@ AudioClipData WavDecoder::Decode(std::span<const uint8_t> bytes) {
     }
     AudioClipData data;
     data.channels = channels;
-    data.frequency = spec.freq;
+    data.frequency = source.freq;
     data.frames = static_cast<int32_t>(frames);
     data.samples.resize(frames * static_cast<size_t>(channels));
     std::memcpy(data.samples.data(), work.data(), data.samples.size() * sizeof(float));

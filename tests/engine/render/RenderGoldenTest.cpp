@@ -186,7 +186,7 @@ TEST_F(RenderTest, UnitQuadsAtAKnownDepthInBothProjections) {
         bool orthographic;
         const char* golden;
     };
-    for (const Case& c : {Case{true, "quad_orthographic"}, Case{false, "quad_perspective"}}) {
+    for (const Case& c : {Case{true, "quad_orthographic"}, Case{false, "quad_projected"}}) {
         RestartWorld();
         Prepare();
         MakeCamera("Camera", c.orthographic, Vector3(0.0f, 0.0f, -2.0f));
