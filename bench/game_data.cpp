@@ -256,6 +256,25 @@ Candidate TextWrites(const Input& input) {
     return candidate;
 }
 
+/// Our text parse of one input alone (range(0) indexes the inputs), for profiling; results are freed
+/// outside the timed part.
+void BM_TextParse(benchmark::State& state) {
+    const Input& input = Inputs()[static_cast<size_t>(state.range(0))];
+    std::vector<JsonNodePtr> kept;
+    for (auto _ : state) {
+        for (const std::string& text : input.texts) {
+            kept.push_back(game::JsonNode::Parse(text));
+        }
+        if (kept.size() >= 64) {
+            state.PauseTiming();
+            kept.clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.get_bytes()));
+}
+BENCHMARK(BM_TextParse)->DenseRange(0, 3);
+
 void RegisterFigures() {
     for (size_t i = 0; i < 4; ++i) {
         const auto input = [i]() -> const Input& { return Inputs()[i]; };

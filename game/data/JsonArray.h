@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "game/data/JsonChild.h"
@@ -64,6 +65,8 @@ public:
 
     /// Appends a child as the readers make it (an unmade leaf, or a node).
     void AddChild(JsonChild child);
+    /// Appends a text leaf holding `text`, made where it is stored.
+    void AddText(std::string_view text);
     /// Room for `count` more children.
     void Reserve(size_t count) { items_.reserve(items_.size() + count); }
 

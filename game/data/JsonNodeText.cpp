@@ -14,6 +14,14 @@ namespace game {
 
 namespace {
 
+// A text the parser took: bytes of the input, or of its spill buffer (texts that escapes changed). Kept
+// as offsets, so the buffer may grow while the pieces wait.
+struct Piece {
+    size_t offset = 0;
+    size_t size = 0;
+    bool spilled = false;
+};
+
 // Characters collected for one value. `\u` escapes arrive as UTF-16 units; a high surrogate waits for
 // its low half, so a pair becomes one character and a lone half becomes U+FFFD. While the token is one
 // run of the input it is only a view of it, copied once when taken.
@@ -43,27 +51,21 @@ public:
         engine::AppendUtf16Unit(text_, unit, pendingHigh_);
     }
     bool empty() const { return view_.empty() && text_.empty() && pendingHigh_ == 0; }
-    std::string Take() {
+    /// The token's text, taken: a view of the input, or the buffered text copied to the end of `spill`.
+    Piece TakePiece(std::string_view input, std::string& spill) {
         if (!buffered_) {
-            std::string out(view_);
+            if (view_.empty()) {
+                return {};
+            }
+            const Piece piece{static_cast<size_t>(view_.data() - input.data()), view_.size(), false};
             view_ = {};
-            return out;
+            return piece;
         }
         engine::FlushUtf16(text_, pendingHigh_);
-        std::string out = std::move(text_);
+        const Piece piece{spill.size(), text_.size(), true};
+        spill.append(text_);
         Clear();
-        return out;
-    }
-    /// `out = Take()`, keeping both buffers.
-    void TakeInto(std::string& out) {
-        if (!buffered_) {
-            out.assign(view_);
-            view_ = {};
-            return;
-        }
-        engine::FlushUtf16(text_, pendingHigh_);
-        out.assign(text_);
-        Clear();
+        return piece;
     }
     void Clear() {
         view_ = {};
@@ -107,15 +109,6 @@ struct StopTable {
     }
 };
 constexpr StopTable kStops;
-
-/// `engine::Trim`, without a copy when the text plainly needs none.
-void TrimInPlace(std::string& text) {
-    const auto plain = [](char c) { return c > ' ' && c < '\x7f'; };
-    if (text.empty() || (plain(text.front()) && plain(text.back()))) {
-        return;
-    }
-    text = engine::Trim(text);
-}
 
 class Parser {
 public:
@@ -161,19 +154,23 @@ public:
     }
 
 private:
-    /// An open container. An object's pairs wait in `pending_` from `firstPending` on, so it is filled
-    /// once, at its close, with room for exactly them.
+    /// An open container. Its children wait in `pending_` from `firstPending` on (their texts in the
+    /// input or in `spill_` from `spillMark` on), so it is filled once, at its close, with room for
+    /// exactly them and each key and leaf made where it is stored.
     struct Open {
         JsonNodePtr node;
         JsonArray* array;
         JsonObject* object;
         int depth;
         size_t firstPending;
+        size_t spillMark;
     };
+    /// A child waiting for its container's close: a container, or a text leaf (`node` null). Arrays
+    /// ignore the key.
     struct Pending {
-        Pending(std::string k, JsonChild c) noexcept : key(std::move(k)), child(std::move(c)) {}
-        std::string key;
-        JsonChild child;
+        Piece key;
+        Piece text;
+        JsonNodePtr node;
     };
 
     [[noreturn]] static void Fail(const std::string& why) {
@@ -204,7 +201,7 @@ private:
                 if (quoted_) {
                     token_.AppendInput(text_.substr(i, 1));
                 } else {
-                    token_.TakeInto(name_);
+                    name_ = token_.TakePiece(text_, spill_);
                     quoted_ = false;
                 }
                 return i + 1;
@@ -299,20 +296,21 @@ private:
         }
         open.depth = 1;
         if (current_ != nullptr) {
-            TrimInPlace(name_);
+            TrimName();
             if (currentIsArray_) {
                 open.depth = currentDepth_ + 1;
-                AddToCurrent(std::string(), JsonChild(open.node));
-            } else if (!name_.empty()) {
+                AddToCurrent({}, {}, open.node);
+            } else if (name_.size != 0) {
                 open.depth = currentDepth_ + 1;
-                AddToCurrent(std::move(name_), JsonChild(open.node));
+                AddToCurrent(name_, {}, open.node);
             }
         }
         if (open.depth > JsonNode::kMaxDepth) {
             Fail("containers are nested deeper than " + std::to_string(JsonNode::kMaxDepth));
         }
-        open.firstPending = pending_.size();
         Reset();
+        open.firstPending = pending_.size();
+        open.spillMark = spill_.size();
         current_ = open.node;
         currentIsArray_ = open.array != nullptr;
         currentDepth_ = open.depth;
@@ -324,7 +322,7 @@ private:
             Fail("too many closing brackets (at byte " + std::to_string(i) + ")");
         }
         if (!token_.empty()) {
-            TrimInPlace(name_);
+            TrimName();
             CompleteValue();
         }
         Flush(open_.back());
@@ -337,45 +335,86 @@ private:
         }
     }
 
-    /// Moves the pairs waiting for an object into it, in order, as its `Add` would have taken them.
+    /// Moves the children waiting for a container into it, in order, as its `Add` would have taken them.
     void Flush(const Open& open) {
-        if (open.object == nullptr) {
-            return;
-        }
         const size_t first = open.firstPending;
-        open.object->Reserve(pending_.size() - first);
-        for (size_t k = first; k < pending_.size(); ++k) {
-            open.object->SetChild(std::move(pending_[k].key), std::move(pending_[k].child));
+        const size_t count = pending_.size() - first;
+        if (open.object != nullptr) {
+            open.object->Reserve(count);
+            for (size_t k = first; k < pending_.size(); ++k) {
+                Pending& pending = pending_[k];
+                if (pending.node != nullptr) {
+                    open.object->SetNode(View(pending.key), std::move(pending.node));
+                } else {
+                    open.object->SetText(View(pending.key), View(pending.text));
+                }
+            }
+        } else {
+            open.array->Reserve(count);
+            for (size_t k = first; k < pending_.size(); ++k) {
+                Pending& pending = pending_[k];
+                if (pending.node != nullptr) {
+                    open.array->AddChild(JsonChild(std::move(pending.node)));
+                } else {
+                    open.array->AddText(View(pending.text));
+                }
+            }
         }
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+        spill_.resize(open.spillMark);
     }
 
     void CompleteValue() {
         if (current_ != nullptr && currentIsArray_) {
-            AddToCurrent(std::string(), JsonChild::Text(token_.Take()));
-        } else if (!name_.empty()) {
+            AddToCurrent({}, token_.TakePiece(text_, spill_), nullptr);
+        } else if (name_.size != 0) {
             if (current_ == nullptr) {
-                Fail("the named value \"" + name_ + "\" is outside every container");
+                Fail("the named value \"" + std::string(View(name_)) + "\" is outside every container");
             }
-            AddToCurrent(std::move(name_), JsonChild::Text(token_.Take()));
+            AddToCurrent(name_, token_.TakePiece(text_, spill_), nullptr);
         }
     }
 
-    /// Gives the current container a child: an object still open takes it at its close; arrays, and the
-    /// outermost object after it closed (values after it still go to it), at once.
-    void AddToCurrent(std::string key, JsonChild child) {
-        if (currentIsArray_) {
-            // Appending is all an array does, so it takes its children at once.
-            static_cast<JsonArray&>(*current_).AddChild(std::move(child));
-        } else if (!open_.empty()) {
-            pending_.emplace_back(std::move(key), std::move(child));
+    /// Gives the current container a child: a container still open takes it at its close; the outermost
+    /// container after it closed (values after it still go to it) at once.
+    void AddToCurrent(Piece key, Piece text, JsonNodePtr node) {
+        if (!open_.empty()) {
+            pending_.push_back(Pending{key, text, std::move(node)});
+        } else if (currentIsArray_) {
+            auto& array = static_cast<JsonArray&>(*current_);
+            if (node != nullptr) {
+                array.AddChild(JsonChild(std::move(node)));
+            } else {
+                array.AddText(View(text));
+            }
         } else {
-            static_cast<JsonObject&>(*current_).SetChild(std::move(key), std::move(child));
+            auto& object = static_cast<JsonObject&>(*current_);
+            if (node != nullptr) {
+                object.SetNode(View(key), std::move(node));
+            } else {
+                object.SetText(View(key), View(text));
+            }
         }
+    }
+
+    std::string_view View(const Piece& piece) const {
+        return std::string_view((piece.spilled ? spill_.data() : text_.data()) + piece.offset, piece.size);
+    }
+
+    /// `engine::Trim` of the name, without a copy when the name plainly needs none.
+    void TrimName() {
+        const std::string_view name = View(name_);
+        const auto plain = [](char c) { return c > ' ' && c < '\x7f'; };
+        if (name.empty() || (plain(name.front()) && plain(name.back()))) {
+            return;
+        }
+        const std::string trimmed = engine::Trim(name);
+        name_ = Piece{spill_.size(), trimmed.size(), true};
+        spill_.append(trimmed);
     }
 
     void Reset() {
-        name_.clear();
+        name_ = {};
         token_.Clear();
         quoted_ = false;
     }
@@ -388,7 +427,8 @@ private:
     bool currentIsArray_ = false;
     int currentDepth_ = 0;
     Token token_;
-    std::string name_;
+    Piece name_;
+    std::string spill_;
     bool quoted_ = false;
 };
 

@@ -71,11 +71,12 @@ void JsonObject::Rehash(size_t buckets) {
     }
 }
 
-void JsonObject::SetChild(std::string key, JsonChild child) {
+template <typename Key, typename Make>
+void JsonObject::Put(Key&& key, Make&& make) {
     const int32_t existing = FindEntry(key);
     ++version_;
     if (existing >= 0) {
-        entries_[static_cast<size_t>(existing)].value.Replace(std::move(child));
+        entries_[static_cast<size_t>(existing)].value.Replace(make());
         return;
     }
     int32_t index;
@@ -85,11 +86,11 @@ void JsonObject::SetChild(std::string key, JsonChild child) {
         Entry& entry = entries_[static_cast<size_t>(index)];
         freeList_ = entry.value.link;
         --freeCount_;
-        entry.key = std::move(key);
-        entry.value = std::move(child);
+        entry.key = std::forward<Key>(key);
+        entry.value = make();
     } else {
         index = static_cast<int32_t>(entries_.size());
-        entries_.emplace_back(std::move(key), std::move(child));
+        entries_.emplace_back(std::forward<Key>(key), make);
     }
     Entry& entry = entries_[static_cast<size_t>(index)];
     entry.value.flags = kUsed;
@@ -106,6 +107,18 @@ void JsonObject::SetChild(std::string key, JsonChild child) {
         entry.value.link = head;
         head = index;
     }
+}
+
+void JsonObject::SetChild(std::string key, JsonChild child) {
+    Put(std::move(key), [&child] { return std::move(child); });
+}
+
+void JsonObject::SetText(std::string_view key, std::string_view text) {
+    Put(key, [text] { return JsonChild::Text(std::string(text)); });
+}
+
+void JsonObject::SetNode(std::string_view key, JsonNodePtr node) {
+    Put(key, [&node] { return JsonChild(std::move(node)); });
 }
 
 void JsonObject::RemoveEntry(int32_t index) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
 
     /// Replaces the value under `key` or adds the pair, as `Set`, with a child as the readers make it.
     void SetChild(std::string key, JsonChild child);
+    /// As `SetChild` with a text leaf holding `text`, or with `node`; the key and the leaf are made where
+    /// they are stored.
+    void SetText(std::string_view key, std::string_view text);
+    void SetNode(std::string_view key, JsonNodePtr node);
     /// The same as `Add` (an empty key gets a fresh key).
     void AddChild(std::string key, JsonChild child);
     /// Room for `count` more pairs.
@@ -87,7 +92,8 @@ private:
     /// One pair; a free one (not `kUsed`) links the free list through its value's `link`, a used one its
     /// lookup chain.
     struct Entry {
-        Entry(std::string k, JsonChild v) noexcept : key(std::move(k)), value(std::move(v)) {}
+        template <typename Key, typename Make>
+        Entry(Key&& k, Make& make) : key(std::forward<Key>(k)), value(make()) {}
         std::string key;
         JsonChild value;
     };
@@ -100,6 +106,9 @@ private:
     int32_t FindEntry(std::string_view key) const noexcept;
     /// The index of the pair at `position` in enumeration order, or -1.
     int32_t EntryAt(int32_t position) const noexcept;
+    /// `SetChild` with the child `make()` gives, made only once its place is known.
+    template <typename Key, typename Make>
+    void Put(Key&& key, Make&& make);
     void RemoveEntry(int32_t index);
     void Rehash(size_t buckets);
     size_t BucketOf(std::string_view key) const noexcept;
