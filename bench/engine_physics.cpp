@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -253,19 +254,30 @@ void RegisterFigures() {
 
 [[maybe_unused]] const bool registered = (RegisterFigures(), true);
 
-/// One 5-unit ray among `range(0)` colliders at the level's density, per ray.
+/// One timed ray, apart so that a profiler can count the loop's queries alone.
+[[gnu::noinline]] int32_t TimedRay(const Query& query, std::span<engine::RaycastHit2D> hits) {
+    return engine::Physics2D::RaycastNonAlloc(query.origin, query.direction, hits, kRayLength);
+}
+
+/// One 5-unit ray among `range(0)` colliders at the level's density, per ray, cycling through
+/// `range(1)` rays (few: the level's memory stays in the near caches).
 void BM_Raycast(benchmark::State& state) {
     benchkit::BenchWorld world;
     Level level(static_cast<int32_t>(state.range(0)), 1);
     std::array<engine::RaycastHit2D, 16> hits;
+    // The first query builds every outline; the loop times steady queries only.
+    engine::Physics2D::RaycastNonAlloc(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), hits, kRayLength);
     size_t i = 0;
     for (auto _ : state) {
-        const Query& query = level.get_queries()[i++ % kQueryCount];
-        benchmark::DoNotOptimize(
-            engine::Physics2D::RaycastNonAlloc(query.origin, query.direction, hits, kRayLength));
+        const Query& query = level.get_queries()[i++ % static_cast<size_t>(state.range(1))];
+        benchmark::DoNotOptimize(TimedRay(query, hits));
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Raycast)->Arg(1)->Arg(100)->Arg(10000);
+BENCHMARK(BM_Raycast)
+    ->Args({1, kQueryCount})
+    ->Args({100, kQueryCount})
+    ->Args({10000, kQueryCount})
+    ->Args({10000, 64});
 
 }  // namespace

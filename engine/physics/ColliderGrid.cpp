@@ -51,6 +51,15 @@ float Upper(double value) noexcept {
                : rounded;
 }
 
+/// `box`'s entry in cell (x, y) of the cells [x0, x1] x [y0, y1] it is entered in.
+CellEntry EntryIn(int32_t proxy, const Box2D& box, int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1,
+                  int32_t y1) noexcept {
+    const auto reach =
+        static_cast<uint8_t>((x > x0 ? CellEntry::kLeft : 0) | (x < x1 ? CellEntry::kRight : 0) |
+                             (y > y0 ? CellEntry::kBelow : 0) | (y < y1 ? CellEntry::kAbove : 0));
+    return CellEntry{proxy, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY), reach};
+}
+
 void Count(std::map<int32_t, int32_t>& counts, int32_t key, int32_t change) {
     auto& count = counts[key];
     count += change;
@@ -215,12 +224,14 @@ void ColliderGrid::RefreshOne(int32_t index) {
         CellOf(box.maxX) == proxy->cellX1 && CellOf(box.minY) == proxy->cellY0 &&
         CellOf(box.maxY) == proxy->cellY1) {
         // The same cells: only the boxes copied into them change.
-        const CellEntry updated{index, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY)};
-        for (int32_t x = proxy->cellX0; x <= proxy->cellX1; ++x) {
-            for (int32_t y = proxy->cellY0; y <= proxy->cellY1; ++y) {
-                auto& entries = cells_[static_cast<size_t>(FindCell(x, y))].entries;
-                *std::find_if(entries.begin(), entries.end(),
-                              [&](const CellEntry& entry) { return entry.proxy == index; }) = updated;
+        const int32_t x0 = proxy->cellX0;
+        const int32_t x1 = proxy->cellX1;
+        const int32_t y0 = proxy->cellY0;
+        const int32_t y1 = proxy->cellY1;
+        for (int32_t x = x0; x <= x1; ++x) {
+            for (int32_t y = y0; y <= y1; ++y) {
+                Cell& cell = cells_[static_cast<size_t>(FindCell(x, y))];
+                cell.Set(cell.Find(index), EntryIn(index, box, x, y, x0, y0, x1, y1));
             }
         }
         return;
@@ -237,14 +248,13 @@ void ColliderGrid::EnterCells(int32_t index) {
     proxy.cellY0 = CellOf(box.minY);
     proxy.cellY1 = CellOf(box.maxY);
     proxy.inCells = true;
-    const CellEntry entry{index, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY)};
     const int32_t x0 = proxy.cellX0;
     const int32_t x1 = proxy.cellX1;
     const int32_t y0 = proxy.cellY0;
     const int32_t y1 = proxy.cellY1;
     for (int32_t x = x0; x <= x1; ++x) {
         for (int32_t y = y0; y <= y1; ++y) {
-            cells_[static_cast<size_t>(FindOrAddCell(x, y))].entries.push_back(entry);
+            cells_[static_cast<size_t>(FindOrAddCell(x, y))].Add(EntryIn(index, box, x, y, x0, y0, x1, y1));
         }
     }
     Count(startColumns_, x0, 1);
@@ -265,12 +275,10 @@ void ColliderGrid::LeaveCells(int32_t index) noexcept {
             if (cell < 0) {
                 continue;
             }
-            auto& entries = cells_[static_cast<size_t>(cell)].entries;
-            const auto found = std::find_if(entries.begin(), entries.end(),
-                                            [&](const CellEntry& entry) { return entry.proxy == index; });
-            if (found != entries.end()) {
-                *found = entries.back();
-                entries.pop_back();
+            Cell& entries = cells_[static_cast<size_t>(cell)];
+            const size_t found = entries.Find(index);
+            if (found < entries.count) {
+                entries.RemoveAt(found);
             }
         }
     }
@@ -303,12 +311,39 @@ void ColliderGrid::LeaveWide(int32_t index) noexcept {
     proxy.wideIndex = -1;
 }
 
-std::span<const CellEntry> ColliderGrid::CellAt(int32_t x, int32_t y) const noexcept {
+CellView ColliderGrid::CellAt(int32_t x, int32_t y) const noexcept {
     const int32_t cell = FindCell(x, y);
     if (cell < 0) {
         return {};
     }
-    return cells_[static_cast<size_t>(cell)].entries;
+    const Cell& found = cells_[static_cast<size_t>(cell)];
+    return CellView{found.blocks.data(), found.count};
+}
+
+void ColliderGrid::Cell::Add(const CellEntry& entry) {
+    if (count % CellBlock::kLanes == 0) {
+        blocks.emplace_back();
+    }
+    Set(count++, entry);
+}
+
+size_t ColliderGrid::Cell::Find(int32_t proxy) const noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        if (blocks[i / CellBlock::kLanes].proxy[i % CellBlock::kLanes] == proxy) {
+            return i;
+        }
+    }
+    return count;
+}
+
+void ColliderGrid::Cell::RemoveAt(size_t i) noexcept {
+    const size_t last = --count;
+    Set(i, blocks[last / CellBlock::kLanes].At(last % CellBlock::kLanes));
+    // Lanes past the count stay zero, as a new run's do.
+    blocks[last / CellBlock::kLanes].Set(last % CellBlock::kLanes, CellEntry{});
+    if (count % CellBlock::kLanes == 0) {
+        blocks.pop_back();
+    }
 }
 
 bool ColliderGrid::GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept {

@@ -62,11 +62,51 @@ struct alignas(64) QueryProxy {
 
 /// One proxy's entry in a cell, with a copy of its box rounded outward.
 struct CellEntry {
+    /// Bits of `reach`: the proxy is entered in the cell on that side of this one too.
+    static constexpr uint8_t kLeft = 1;
+    static constexpr uint8_t kRight = 2;
+    static constexpr uint8_t kBelow = 4;
+    static constexpr uint8_t kAbove = 8;
+
     int32_t proxy = 0;
     float minX = 0.0f;
     float minY = 0.0f;
     float maxX = 0.0f;
     float maxY = 0.0f;
+    uint8_t reach = 0;
+};
+
+/// A cell's entries in runs of `kLanes`, each field in an array of its own, so that a query tests a
+/// run's boxes together (lanes past the cell's count hold zeros).
+struct CellBlock {
+    static constexpr size_t kLanes = 8;
+    float minX[kLanes] = {};
+    float minY[kLanes] = {};
+    float maxX[kLanes] = {};
+    float maxY[kLanes] = {};
+    int32_t proxy[kLanes] = {};
+    uint8_t reach[kLanes] = {};
+
+    CellEntry At(size_t lane) const noexcept {
+        return CellEntry{proxy[lane], minX[lane], minY[lane], maxX[lane], maxY[lane], reach[lane]};
+    }
+    void Set(size_t lane, const CellEntry& entry) noexcept {
+        proxy[lane] = entry.proxy;
+        minX[lane] = entry.minX;
+        minY[lane] = entry.minY;
+        maxX[lane] = entry.maxX;
+        maxY[lane] = entry.maxY;
+        reach[lane] = entry.reach;
+    }
+};
+
+/// The entries of one cell: `count` of them, in `blocks` (ceil(count / kLanes) of them).
+struct CellView {
+    const CellBlock* blocks = nullptr;
+    size_t count = 0;
+
+    size_t BlockCount() const noexcept { return (count + CellBlock::kLanes - 1) / CellBlock::kLanes; }
+    CellEntry At(size_t i) const noexcept { return blocks[i / CellBlock::kLanes].At(i % CellBlock::kLanes); }
 };
 
 /// Main thread only; reset with the engine's statics. Cell order, proxy order and the grid's layout
@@ -111,7 +151,7 @@ public:
     int32_t get_cellProxyCount() const noexcept { return cellProxyCount_; }
 
     /// The entries of cell (x, y), empty when it holds none.
-    std::span<const CellEntry> CellAt(int32_t x, int32_t y) const noexcept;
+    CellView CellAt(int32_t x, int32_t y) const noexcept;
     /// The cell range every cell entry lies in; false when no proxy is in cells.
     bool GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept;
     /// The cell holding world coordinate `value` (clamped to the cells' range of coordinates).
@@ -125,7 +165,17 @@ public:
 
 private:
     struct Cell {
-        std::vector<CellEntry> entries;
+        std::vector<CellBlock> blocks;
+        size_t count = 0;
+
+        void Add(const CellEntry& entry);
+        /// The lane of `proxy`'s entry, or `count` when the cell holds none.
+        size_t Find(int32_t proxy) const noexcept;
+        void Set(size_t i, const CellEntry& entry) noexcept {
+            blocks[i / CellBlock::kLanes].Set(i % CellBlock::kLanes, entry);
+        }
+        /// Takes entry `i` out; the last entry takes its place.
+        void RemoveAt(size_t i) noexcept;
     };
 
     int32_t FindCell(int32_t x, int32_t y) const noexcept;

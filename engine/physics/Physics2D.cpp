@@ -3,7 +3,9 @@
 #include "engine/physics/Physics2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -95,6 +97,24 @@ bool ClipAxis(double origin, double step, double low, double high, double& t0, d
     return t0 <= t1;
 }
 
+// Two doubles side by side, as GCC and Clang both provide them (plain operators, no target's
+// intrinsics); `Min` and `Max` pick as `std::min` and `std::max` do, NaN included.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+using Mask2 = int64_t __attribute__((vector_size(16)));
+
+Double2 Widen(const float* values) noexcept {
+    Float2 narrow;
+    std::memcpy(&narrow, values, sizeof narrow);
+    return __builtin_convertvector(narrow, Double2);
+}
+Double2 Min(Double2 a, Double2 b) noexcept {
+    return b < a ? b : a;
+}
+Double2 Max(Double2 a, Double2 b) noexcept {
+    return a < b ? b : a;
+}
+
 /// The probe as the box test reads it: origin, reciprocal steps and the range of t. Which steps are zero
 /// is fixed per probe, so the test's branch on it is always predicted.
 struct ProbeBox {
@@ -122,31 +142,99 @@ struct ProbeBox {
     /// reciprocals, so this never drops a true hit.
     bool Meets(double minX, double minY, double maxX, double maxY) const noexcept {
         switch (axes) {
-            case Axes::Both: {
-                const double ax = (minX - originX) * inverseX;
-                const double bx = (maxX - originX) * inverseX;
-                const double ay = (minY - originY) * inverseY;
-                const double by = (maxY - originY) * inverseY;
-                const double t0 = std::max(std::max(std::min(ax, bx), std::min(ay, by)), 0.0);
-                const double t1 = std::min(std::min(std::max(ax, bx), std::max(ay, by)), tMax);
-                return t0 <= t1;
-            }
-            case Axes::OnlyX: {
-                const double ax = (minX - originX) * inverseX;
-                const double bx = (maxX - originX) * inverseX;
-                return originY >= minY && originY <= maxY &&
-                       std::max(std::min(ax, bx), 0.0) <= std::min(std::max(ax, bx), tMax);
-            }
-            case Axes::OnlyY: {
-                const double ay = (minY - originY) * inverseY;
-                const double by = (maxY - originY) * inverseY;
-                return originX >= minX && originX <= maxX &&
-                       std::max(std::min(ay, by), 0.0) <= std::min(std::max(ay, by), tMax);
-            }
+            case Axes::Both:
+                return MeetsAs<Axes::Both>(minX, minY, maxX, maxY);
+            case Axes::OnlyX:
+                return MeetsAs<Axes::OnlyX>(minX, minY, maxX, maxY);
+            case Axes::OnlyY:
+                return MeetsAs<Axes::OnlyY>(minX, minY, maxX, maxY);
             case Axes::None:
-                return originX >= minX && originX <= maxX && originY >= minY && originY <= maxY;
+                return MeetsAs<Axes::None>(minX, minY, maxX, maxY);
         }
         return true;
+    }
+
+    /// `Meets` for each lane of `block`: bit i is lane i's answer.
+    uint32_t MeetsLanes(const CellBlock& block) const noexcept {
+        switch (axes) {
+            case Axes::Both:
+                return MeetsLanesAs<Axes::Both>(block);
+            case Axes::OnlyX:
+                return MeetsLanesAs<Axes::OnlyX>(block);
+            case Axes::OnlyY:
+                return MeetsLanesAs<Axes::OnlyY>(block);
+            case Axes::None:
+                return MeetsLanesAs<Axes::None>(block);
+        }
+        return ~0u;
+    }
+
+private:
+    // Without branches (`&` of the conditions), so that the lanes' tests run side by side.
+    template <Axes kAxes>
+    bool MeetsAs(double minX, double minY, double maxX, double maxY) const noexcept {
+        if constexpr (kAxes == Axes::Both) {
+            const double ax = (minX - originX) * inverseX;
+            const double bx = (maxX - originX) * inverseX;
+            const double ay = (minY - originY) * inverseY;
+            const double by = (maxY - originY) * inverseY;
+            const double t0 = std::max(std::max(std::min(ax, bx), std::min(ay, by)), 0.0);
+            const double t1 = std::min(std::min(std::max(ax, bx), std::max(ay, by)), tMax);
+            return t0 <= t1;
+        } else if constexpr (kAxes == Axes::OnlyX) {
+            const double ax = (minX - originX) * inverseX;
+            const double bx = (maxX - originX) * inverseX;
+            return (originY >= minY) & (originY <= maxY) &
+                   (std::max(std::min(ax, bx), 0.0) <= std::min(std::max(ax, bx), tMax));
+        } else if constexpr (kAxes == Axes::OnlyY) {
+            const double ay = (minY - originY) * inverseY;
+            const double by = (maxY - originY) * inverseY;
+            return (originX >= minX) & (originX <= maxX) &
+                   (std::max(std::min(ay, by), 0.0) <= std::min(std::max(ay, by), tMax));
+        } else {
+            return (originX >= minX) & (originX <= maxX) & (originY >= minY) & (originY <= maxY);
+        }
+    }
+
+    /// `MeetsAs` two lanes at a time: the same operations on the same values, so the same answers.
+    template <Axes kAxes>
+    uint32_t MeetsLanesAs(const CellBlock& block) const noexcept {
+        const Double2 ox = {originX, originX};
+        const Double2 oy = {originY, originY};
+        const Double2 ix = {inverseX, inverseX};
+        const Double2 iy = {inverseY, inverseY};
+        const Double2 limit = {tMax, tMax};
+        const Double2 zero = {0.0, 0.0};
+        uint32_t lanes = 0;
+        for (size_t i = 0; i < CellBlock::kLanes; i += 2) {
+            const Double2 minX = Widen(block.minX + i);
+            const Double2 minY = Widen(block.minY + i);
+            const Double2 maxX = Widen(block.maxX + i);
+            const Double2 maxY = Widen(block.maxY + i);
+            Mask2 meets;
+            if constexpr (kAxes == Axes::Both) {
+                const Double2 ax = (minX - ox) * ix;
+                const Double2 bx = (maxX - ox) * ix;
+                const Double2 ay = (minY - oy) * iy;
+                const Double2 by = (maxY - oy) * iy;
+                const Double2 t0 = Max(Max(Min(ax, bx), Min(ay, by)), zero);
+                const Double2 t1 = Min(Min(Max(ax, bx), Max(ay, by)), limit);
+                meets = t0 <= t1;
+            } else if constexpr (kAxes == Axes::OnlyX) {
+                const Double2 ax = (minX - ox) * ix;
+                const Double2 bx = (maxX - ox) * ix;
+                meets = (oy >= minY) & (oy <= maxY) & (Max(Min(ax, bx), zero) <= Min(Max(ax, bx), limit));
+            } else if constexpr (kAxes == Axes::OnlyY) {
+                const Double2 ay = (minY - oy) * iy;
+                const Double2 by = (maxY - oy) * iy;
+                meets = (ox >= minX) & (ox <= maxX) & (Max(Min(ay, by), zero) <= Min(Max(ay, by), limit));
+            } else {
+                meets = (ox >= minX) & (ox <= maxX) & (oy >= minY) & (oy <= maxY);
+            }
+            lanes |= static_cast<uint32_t>(meets[0] & 1) << i | static_cast<uint32_t>(meets[1] & 1)
+                                                                    << (i + 1);
+        }
+        return lanes;
     }
 };
 
@@ -214,18 +302,20 @@ public:
           found_(Buffer()) {
         found_.clear();
         grid_.Refresh();
-        grid_.BeginQuery();
         startInColliders_ = ProjectSettings::get_queriesStartInColliders();
         if (!IsPrecise(probe_.Origin())) {
             ScanAll(false);
         } else {
+            // Proxies are in the wide list or in cells, never both.
             for (int32_t index : grid_.get_wide()) {
                 const Box2D& box = grid_.Proxy(index).bounds;
-                if (box_.Meets(box.minX, box.minY, box.maxX, box.maxY) && grid_.Meet(index)) {
+                if (box_.Meets(box.minX, box.minY, box.maxX, box.maxY)) {
                     Consider(index);
                 }
             }
             if (!WalkCells()) {
+                // The walk gave up, maybe halfway: a scan of every box from the start.
+                found_.clear();
                 ScanAll(true);
             }
         }
@@ -245,20 +335,16 @@ private:
         if (!filter_.Passes(proxy)) {
             return;
         }
-        Shape2D unpacked;
-        const Shape2D* shape = &grid_.Proxy(index).shape;
-        if (proxy.packed) {
-            unpacked.Unpack(proxy.shape);
-            shape = &unpacked;
-        }
         const Point2D origin = probe_.Origin();
         std::optional<ShapeCastHit> hit;
         if (probe_.IsPointTest()) {
-            if (shape->Contains(origin)) {
+            if (proxy.packed ? Shape2D::ContainsPacked(proxy.shape, origin)
+                             : grid_.Proxy(index).shape.Contains(origin)) {
                 hit = ShapeCastHit{0.0, origin, Point2D{}, true};
             }
         } else {
-            hit = shape->Cast(origin, probe_.step, probe_.tMax);
+            hit = proxy.packed ? Shape2D::CastPacked(proxy.shape, origin, probe_.step, probe_.tMax)
+                               : grid_.Proxy(index).shape.Cast(origin, probe_.step, probe_.tMax);
         }
         if (!hit) {
             return;
@@ -278,28 +364,37 @@ private:
                           static_cast<float>(hit->t * probe_.fractionPerT), proxy.handle, proxy.transform)});
     }
 
-    /// Tests the cell's boxes first (without branches), then reads the proxies that passed, asked for
-    /// ahead so their memory arrives while the rest is sorted out.
-    void VisitCell(std::span<const CellEntry> entries) {
-        constexpr size_t kChunk = 32;
-        for (size_t start = 0; start < entries.size(); start += kChunk) {
-            const size_t end = std::min(entries.size(), start + kChunk);
-            int32_t boxed[kChunk];
+    /// Tests the cell's boxes first (a run of them at a time), then reads the proxies that passed,
+    /// asked for ahead so their memory arrives while the rest is sorted out. Entries that also reach
+    /// the side in `seen` (the cell visited just before) were met there already: the walk's cells
+    /// step one cell at a time, never back, so the cells a proxy is entered in (a rectangle) are
+    /// visited in one unbroken run, and each entry carries the same box.
+    void VisitCell(CellView cell, uint8_t seen) {
+        constexpr size_t kChunk = 4;
+        const size_t blocks = cell.BlockCount();
+        for (size_t start = 0; start < blocks; start += kChunk) {
+            const size_t end = std::min(blocks, start + kChunk);
+            int32_t met[kChunk * CellBlock::kLanes];
             size_t count = 0;
-            for (size_t i = start; i < end; ++i) {
-                const CellEntry& entry = entries[i];
-                boxed[count] = entry.proxy;
-                count += box_.Meets(entry.minX, entry.minY, entry.maxX, entry.maxY) ? 1 : 0;
-            }
-            size_t met = 0;
-            for (size_t i = 0; i < count; ++i) {
-                if (grid_.Meet(boxed[i])) {
-                    __builtin_prefetch(&grid_.Query(boxed[i]));
-                    boxed[met++] = boxed[i];
+            for (size_t b = start; b < end; ++b) {
+                const CellBlock& block = cell.blocks[b];
+                uint32_t lanes = box_.MeetsLanes(block);
+                const size_t filled = cell.count - b * CellBlock::kLanes;
+                if (filled < CellBlock::kLanes) {
+                    lanes &= (1u << filled) - 1u;
+                }
+                while (lanes != 0) {
+                    const int lane = std::countr_zero(lanes);
+                    lanes &= lanes - 1u;
+                    if ((block.reach[lane] & seen) == 0) {
+                        const int32_t index = block.proxy[lane];
+                        __builtin_prefetch(&grid_.Query(index));
+                        met[count++] = index;
+                    }
                 }
             }
-            for (size_t i = 0; i < met; ++i) {
-                Consider(boxed[i]);
+            for (size_t i = 0; i < count; ++i) {
+                Consider(met[i]);
             }
         }
     }
@@ -340,7 +435,8 @@ private:
         if (probe_.IsPointTest()) {
             if (origin.x >= minX && origin.x <= maxX && origin.y >= minY && origin.y <= maxY) {
                 VisitCell(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
-                                       std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)));
+                                       std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)),
+                          0);
             }
             return true;
         }
@@ -363,6 +459,7 @@ private:
         const int32_t stepX = step.x > 0.0 ? 1 : (step.x < 0.0 ? -1 : 0);
         const int32_t stepY = step.y > 0.0 ? 1 : (step.y < 0.0 ? -1 : 0);
         double t = t0;
+        uint8_t seen = 0;
         for (int64_t visited = 0;; ++visited) {
             if (visited > cells + 8) {
                 return false;
@@ -370,7 +467,7 @@ private:
             if (Settled(t)) {
                 return true;
             }
-            VisitCell(grid_.CellAt(cellX, cellY));
+            VisitCell(grid_.CellAt(cellX, cellY), seen);
             const double nextX =
                 stepX != 0 ? ((cellX + (stepX > 0 ? 1.0 : 0.0)) * size - origin.x) / step.x : kInfinity;
             const double nextY =
@@ -381,12 +478,14 @@ private:
                 }
                 t = nextX;
                 cellX += stepX;
+                seen = stepX > 0 ? CellEntry::kLeft : CellEntry::kRight;
             } else {
                 if (!(nextY <= t1)) {
                     return true;
                 }
                 t = nextY;
                 cellY += stepY;
+                seen = stepY > 0 ? CellEntry::kBelow : CellEntry::kAbove;
             }
             if (cellX < x0 || cellX > x1 || cellY < y0 || cellY > y1) {
                 return true;
@@ -394,7 +493,7 @@ private:
         }
     }
 
-    /// Every proxy not met yet; with `boxes`, only those whose box the probe meets.
+    /// Every proxy; with `boxes`, only those whose box the probe meets.
     void ScanAll(bool boxes) {
         const std::vector<ColliderProxy>& proxies = grid_.get_proxies();
         for (size_t at = 0; at < proxies.size(); ++at) {
@@ -404,7 +503,7 @@ private:
                 continue;
             }
             const Box2D& box = proxy.bounds;
-            if ((!boxes || box_.Meets(box.minX, box.minY, box.maxX, box.maxY)) && grid_.Meet(index)) {
+            if (!boxes || box_.Meets(box.minX, box.minY, box.maxX, box.maxY)) {
                 Consider(index);
             }
         }
@@ -502,7 +601,9 @@ Ref<Collider2D> FirstTouching(const Box2D& area, const Filter& filter, const Tou
         } else {
             for (int32_t x = fromX; x <= toX; ++x) {
                 for (int32_t y = fromY; y <= toY; ++y) {
-                    for (const CellEntry& entry : grid.CellAt(x, y)) {
+                    const CellView cell = grid.CellAt(x, y);
+                    for (size_t i = 0; i < cell.count; ++i) {
+                        const CellEntry entry = cell.At(i);
                         if (BoxesMeet(entry, area) && grid.Meet(entry.proxy)) {
                             consider(entry.proxy);
                         }

@@ -247,29 +247,44 @@ size_t Shape2D::SegmentCount() const noexcept {
     return count_ - 1;
 }
 
-bool Shape2D::Contains(Point2D point) const noexcept {
+namespace {
+
+/// What the point and cast tests read of a shape, from a `Shape2D` or from its packed copy.
+struct Outline {
+    Shape2D::Kind kind = Shape2D::Kind::Empty;
+    /// Polygon: counter-clockwise corners; chain: its points in order.
+    const Point2D* points = nullptr;
+    size_t count = 0;
+    Point2D center;
+    double radius = 0.0;
+
+    /// The index after `i` around a closed polygon.
+    size_t Next(size_t i) const noexcept { return i + 1 == count ? 0 : i + 1; }
+};
+
+bool OutlineContains(const Outline& shape, Point2D point) noexcept {
     if (!IsFinite(point)) {
         return false;
     }
-    const Point2D* points = Points();
-    switch (kind_) {
-        case Kind::Empty:
+    const Point2D* points = shape.points;
+    switch (shape.kind) {
+        case Shape2D::Kind::Empty:
             return false;
-        case Kind::Polygon:
-            for (size_t i = 0; i < count_; ++i) {
+        case Shape2D::Kind::Polygon:
+            for (size_t i = 0; i < shape.count; ++i) {
                 const Point2D& a = points[i];
-                const Point2D& b = points[Next(i)];
+                const Point2D& b = points[shape.Next(i)];
                 if (Dot(OutwardNormal(a, b), Sub(point, a)) > 0.0) {
                     return false;
                 }
             }
             return true;
-        case Kind::Circle: {
-            const Point2D offset = Sub(point, center_);
-            return Dot(offset, offset) <= radius_ * radius_;
+        case Shape2D::Kind::Circle: {
+            const Point2D offset = Sub(point, shape.center);
+            return Dot(offset, offset) <= shape.radius * shape.radius;
         }
-        case Kind::Chain:
-            for (size_t i = 0; i < SegmentCount(); ++i) {
+        case Shape2D::Kind::Chain:
+            for (size_t i = 0; i + 1 < shape.count; ++i) {
                 if (SegmentContains(points[i], points[i + 1], point)) {
                     return true;
                 }
@@ -279,37 +294,17 @@ bool Shape2D::Contains(Point2D point) const noexcept {
     return false;
 }
 
-std::optional<ShapeCastHit> Shape2D::Cast(Point2D origin, Point2D step, double tMax) const noexcept {
-    if (kind_ == Kind::Empty || !IsFinite(origin) || !IsFinite(step) || IsZero(step) || !(tMax >= 0.0)) {
-        return std::nullopt;
-    }
-    if (kind_ == Kind::Polygon && count_ <= kInlinePoints) {
-        return CastSmallPolygon(origin, step, tMax);
-    }
-    if (Contains(origin)) {
-        return ShapeCastHit{0.0, origin, Point2D{}, true};
-    }
-    switch (kind_) {
-        case Kind::Polygon:
-            return CastPolygon(origin, step, tMax);
-        case Kind::Circle:
-            return CastCircle(origin, step, tMax);
-        case Kind::Chain:
-            return CastChain(origin, step, tMax);
-        case Kind::Empty:
-            break;
-    }
-    return std::nullopt;
-}
-
+/// Cyrus-Beck clipping; `edgeAt(i, normal, inside)` gives edge i's outward normal and the origin's
+/// signed distance inside its line (scaled by the normal's length).
 template <typename EdgeAt>
-std::optional<ShapeCastHit> Shape2D::ClipPolygon(Point2D origin, Point2D step, double tMax,
-                                                 const EdgeAt& edgeAt) const noexcept {
-    const Point2D* points = Points();
+std::optional<ShapeCastHit> ClipPolygon(const Outline& shape, Point2D origin, Point2D step, double tMax,
+                                        const EdgeAt& edgeAt) noexcept {
+    const Point2D* points = shape.points;
+    const size_t count = shape.count;
     double tEnter = 0.0;
     double tExit = tMax;
-    size_t entered = count_;
-    for (size_t i = 0; i < count_; ++i) {
+    size_t entered = count;
+    for (size_t i = 0; i < count; ++i) {
         Point2D normal;
         // Non-negative while the origin is on the inner side of this edge's line.
         double inside = 0.0;
@@ -323,7 +318,7 @@ std::optional<ShapeCastHit> Shape2D::ClipPolygon(Point2D origin, Point2D step, d
         }
         const double t = inside / closing;
         if (closing < 0.0) {
-            if (t > tEnter || entered == count_) {
+            if (t > tEnter || entered == count) {
                 tEnter = std::max(t, tEnter);
                 entered = i;
             }
@@ -334,48 +329,51 @@ std::optional<ShapeCastHit> Shape2D::ClipPolygon(Point2D origin, Point2D step, d
             return std::nullopt;
         }
     }
-    if (entered == count_) {
+    if (entered == count) {
         return std::nullopt;
     }
     const Point2D& a = points[entered];
-    const Point2D edge = Sub(points[Next(entered)], a);
+    const Point2D edge = Sub(points[shape.Next(entered)], a);
     // The point from the entered edge's corner keeps its precision when the cast starts far away.
     const double s = std::clamp(Cross(Sub(origin, a), step) / Cross(edge, step), 0.0, 1.0);
     return ShapeCastHit{tEnter, Add(a, Scale(edge, s)), Unit({edge.y, -edge.x}), false};
 }
 
-std::optional<ShapeCastHit> Shape2D::CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept {
-    const Point2D* points = Points();
-    return ClipPolygon(origin, step, tMax, [&](size_t i, Point2D& normal, double& inside) {
-        normal = OutwardNormal(points[i], points[Next(i)]);
+std::optional<ShapeCastHit> CastPolygon(const Outline& shape, Point2D origin, Point2D step,
+                                        double tMax) noexcept {
+    const Point2D* points = shape.points;
+    return ClipPolygon(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& inside) {
+        normal = OutwardNormal(points[i], points[shape.Next(i)]);
         inside = Dot(normal, Sub(points[i], origin));
     });
 }
 
-std::optional<ShapeCastHit> Shape2D::CastSmallPolygon(Point2D origin, Point2D step,
-                                                      double tMax) const noexcept {
+/// The containment test and `CastPolygon` in one pass, for polygons of up to `kInlinePoints` corners.
+std::optional<ShapeCastHit> CastSmallPolygon(const Outline& shape, Point2D origin, Point2D step,
+                                             double tMax) noexcept {
     // Containment and clipping read the same edge values: what `Contains` measures for edge i is exactly
     // minus `inside[i]` (every operation negates exactly), so one pass decides both as they would.
-    const Point2D* points = Points();
-    std::array<Point2D, kInlinePoints> normals;
-    std::array<double, kInlinePoints> inside;
+    const Point2D* points = shape.points;
+    std::array<Point2D, Shape2D::kInlinePoints> normals;
+    std::array<double, Shape2D::kInlinePoints> inside;
     bool contains = true;
-    for (size_t i = 0; i < count_; ++i) {
-        normals[i] = OutwardNormal(points[i], points[Next(i)]);
+    for (size_t i = 0; i < shape.count; ++i) {
+        normals[i] = OutwardNormal(points[i], points[shape.Next(i)]);
         inside[i] = Dot(normals[i], Sub(points[i], origin));
         contains = contains && !(inside[i] < 0.0);
     }
     if (contains) {
         return ShapeCastHit{0.0, origin, Point2D{}, true};
     }
-    return ClipPolygon(origin, step, tMax, [&](size_t i, Point2D& normal, double& value) {
+    return ClipPolygon(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& value) {
         normal = normals[i];
         value = inside[i];
     });
 }
 
-std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, double tMax) const noexcept {
-    const Point2D offset = Sub(origin, center_);
+std::optional<ShapeCastHit> CastCircle(const Outline& shape, Point2D origin, Point2D step,
+                                       double tMax) noexcept {
+    const Point2D offset = Sub(origin, shape.center);
     const double step2 = Dot(step, step);
     const double tClosest = -Dot(offset, step) / step2;
     if (tClosest < 0.0) {
@@ -383,7 +381,7 @@ std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, do
     }
     // The closest approach, relative to the centre.
     const Point2D closest = Add(offset, Scale(step, tClosest));
-    const double radius2 = radius_ * radius_;
+    const double radius2 = shape.radius * shape.radius;
     const double miss2 = Dot(closest, closest);
     if (miss2 > radius2) {
         return std::nullopt;
@@ -395,19 +393,84 @@ std::optional<ShapeCastHit> Shape2D::CastCircle(Point2D origin, Point2D step, do
     }
     const Point2D onCircle = Sub(closest, Scale(step, halfChord));
     const Point2D normal = IsZero(onCircle) ? Unit(Scale(step, -1.0)) : Unit(onCircle);
-    return ShapeCastHit{t, Add(center_, onCircle), normal, false};
+    return ShapeCastHit{t, Add(shape.center, onCircle), normal, false};
 }
 
-std::optional<ShapeCastHit> Shape2D::CastChain(Point2D origin, Point2D step, double tMax) const noexcept {
-    const Point2D* points = Points();
+std::optional<ShapeCastHit> CastChain(const Outline& shape, Point2D origin, Point2D step,
+                                      double tMax) noexcept {
+    const Point2D* points = shape.points;
     std::optional<ShapeCastHit> best;
-    for (size_t i = 0; i < SegmentCount(); ++i) {
+    for (size_t i = 0; i + 1 < shape.count; ++i) {
         std::optional<ShapeCastHit> hit = CastSegment(origin, step, tMax, points[i], points[i + 1]);
         if (hit && (!best || hit->t < best->t)) {
             best = hit;
         }
     }
     return best;
+}
+
+std::optional<ShapeCastHit> OutlineCast(const Outline& shape, Point2D origin, Point2D step,
+                                        double tMax) noexcept {
+    if (shape.kind == Shape2D::Kind::Empty || !IsFinite(origin) || !IsFinite(step) || IsZero(step) ||
+        !(tMax >= 0.0)) {
+        return std::nullopt;
+    }
+    if (shape.kind == Shape2D::Kind::Polygon && shape.count <= Shape2D::kInlinePoints) {
+        return CastSmallPolygon(shape, origin, step, tMax);
+    }
+    if (OutlineContains(shape, origin)) {
+        return ShapeCastHit{0.0, origin, Point2D{}, true};
+    }
+    switch (shape.kind) {
+        case Shape2D::Kind::Polygon:
+            return CastPolygon(shape, origin, step, tMax);
+        case Shape2D::Kind::Circle:
+            return CastCircle(shape, origin, step, tMax);
+        case Shape2D::Kind::Chain:
+            return CastChain(shape, origin, step, tMax);
+        case Shape2D::Kind::Empty:
+            break;
+    }
+    return std::nullopt;
+}
+
+/// Runs `test` on the outline `Unpack` would make of `packed`, without making the shape.
+template <typename Test>
+auto WithPacked(const PackedShape2D& packed, const Test& test) noexcept {
+    Outline outline;
+    outline.kind = static_cast<Shape2D::Kind>(packed.kind);
+    std::array<Point2D, PackedShape2D::kPoints> points;
+    if (outline.kind == Shape2D::Kind::Circle) {
+        outline.center = Point2D{packed.coords[0], packed.coords[1]};
+        outline.radius = packed.coords[2];
+    } else {
+        outline.count = packed.count;
+        for (size_t i = 0; i < outline.count; ++i) {
+            points[i] = Point2D{packed.coords[2 * i], packed.coords[2 * i + 1]};
+        }
+        outline.points = points.data();
+    }
+    return test(outline);
+}
+
+}  // namespace
+
+bool Shape2D::Contains(Point2D point) const noexcept {
+    return OutlineContains(Outline{kind_, Points(), count_, center_, radius_}, point);
+}
+
+std::optional<ShapeCastHit> Shape2D::Cast(Point2D origin, Point2D step, double tMax) const noexcept {
+    return OutlineCast(Outline{kind_, Points(), count_, center_, radius_}, origin, step, tMax);
+}
+
+bool Shape2D::ContainsPacked(const PackedShape2D& packed, Point2D point) noexcept {
+    return WithPacked(packed, [&](const Outline& outline) { return OutlineContains(outline, point); });
+}
+
+std::optional<ShapeCastHit> Shape2D::CastPacked(const PackedShape2D& packed, Point2D origin, Point2D step,
+                                                double tMax) noexcept {
+    return WithPacked(packed,
+                      [&](const Outline& outline) { return OutlineCast(outline, origin, step, tMax); });
 }
 
 bool Shape2D::Overlaps(const Shape2D& other) const noexcept {

@@ -76,22 +76,16 @@ public:
     /// The first point of `origin + step * t`, t in [0, tMax] (tMax may be +inf), inside or on the shape;
     /// none when the cast misses. `step` must not be zero.
     std::optional<ShapeCastHit> Cast(Point2D origin, Point2D step, double tMax) const noexcept;
+    /// `Contains` and `Cast` of the shape `Unpack` would make of `packed`, without making it.
+    static bool ContainsPacked(const PackedShape2D& packed, Point2D point) noexcept;
+    static std::optional<ShapeCastHit> CastPacked(const PackedShape2D& packed, Point2D origin, Point2D step,
+                                                  double tMax) noexcept;
     /// Whether this shape and `other` share a point. One of them must be a polygon or a circle.
     bool Overlaps(const Shape2D& other) const noexcept;
 
 private:
     bool PolygonOverlaps(const Shape2D& other) const noexcept;
     bool CircleOverlaps(const Shape2D& other) const noexcept;
-    std::optional<ShapeCastHit> CastPolygon(Point2D origin, Point2D step, double tMax) const noexcept;
-    /// The containment test and `CastPolygon` in one pass, for polygons of up to `kInlinePoints` corners.
-    std::optional<ShapeCastHit> CastSmallPolygon(Point2D origin, Point2D step, double tMax) const noexcept;
-    /// Cyrus-Beck clipping; `edgeAt(i, normal, inside)` gives edge i's outward normal and the origin's
-    /// signed distance inside its line (scaled by the normal's length).
-    template <typename EdgeAt>
-    std::optional<ShapeCastHit> ClipPolygon(Point2D origin, Point2D step, double tMax,
-                                            const EdgeAt& edgeAt) const noexcept;
-    std::optional<ShapeCastHit> CastCircle(Point2D origin, Point2D step, double tMax) const noexcept;
-    std::optional<ShapeCastHit> CastChain(Point2D origin, Point2D step, double tMax) const noexcept;
     /// The segments of a chain (a closed outline repeats its first point at the end).
     size_t SegmentCount() const noexcept;
 
