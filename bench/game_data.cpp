@@ -301,6 +301,31 @@ void RegisterFigures() {
     }
 }
 
-[[maybe_unused]] const bool registered = (RegisterFigures(), true);
+/// One candidate of the binary-form figures alone on one input, for profiling.
+void RegisterProfiles() {
+    const auto add = [](const std::string& name, Candidate (*make)(const Input&)) {
+        for (size_t i = 0; i < 4; ++i) {
+            benchmark::RegisterBenchmark(
+                ("BM_Json" + name + "/" + std::to_string(i)).c_str(), [i, make](benchmark::State& state) {
+                    Candidate candidate = make(Inputs()[i]);
+                    for (auto _ : state) {
+                        candidate.run(1);
+                        state.PauseTiming();
+                        if (candidate.finish) {
+                            candidate.finish();
+                        }
+                        state.ResumeTiming();
+                    }
+                    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(candidate.items));
+                });
+        }
+    };
+    add("Decode", BinaryDecodes);
+    add("Encode", BinaryEncodes);
+    add("Parse", OurParse);
+    add("Write", TextWrites);
+}
+
+[[maybe_unused]] const bool registered = (RegisterFigures(), RegisterProfiles(), true);
 
 }  // namespace

@@ -57,7 +57,17 @@ void MemoryStream::Write(std::span<const uint8_t> data) {
                                     std::to_string(position) + " pass the fixed length " +
                                     std::to_string(length));
         }
-        bytes.resize(static_cast<size_t>(end));  // a gap left by a far position reads as zeros
+        if (position > length) {
+            bytes.resize(static_cast<size_t>(position));  // a gap left by a far position reads as zeros
+        }
+        // Bytes over the old end are copied in place; the rest are appended, never zeroed first.
+        const auto over = static_cast<size_t>(static_cast<int64_t>(bytes.size()) - position);
+        if (over > 0) {
+            std::memcpy(bytes.data() + position, data.data(), over);
+        }
+        bytes.insert(bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(over), data.end());
+        position = end;
+        return;
     }
     std::memcpy(bytes.data() + position, data.data(), data.size());
     position = end;

@@ -76,6 +76,7 @@ protected:
     void AppendCompact(std::string& out, int depth) const override;
     void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
     void Write(JsonEncoder& out, int depth) const override;
+    void PrefetchChildren() const override;
 
 private:
     std::vector<JsonChild> items_;

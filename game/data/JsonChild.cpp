@@ -2,6 +2,7 @@
 // text's binary encoding.
 #include "game/data/JsonChild.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -214,6 +215,7 @@ JsonChild::JsonChild(const JsonChild& other) : link(other.link), flags(other.fla
         new (&node_) JsonNodePtr(other.node_);
     } else if (kind_ == Kind::Text) {
         new (&text_) std::string(other.text_);
+        plain_ = other.plain_;
     } else {
         CopyValue(other);
     }
@@ -240,6 +242,8 @@ std::string JsonChild::LeafText() const {
             return JsonNode::TextOfDouble(double_);
         case Kind::Bool:
             return JsonNode::TextOfBool(bool_);
+        case Kind::Encoded:
+            return std::string(encoded_.text, encoded_.size);
         case Kind::Node:
             break;
     }
@@ -269,6 +273,8 @@ void JsonChild::AppendText(std::string& out, std::string_view prefix, bool inden
     out += '"';
     if (kind_ == Kind::Text) {
         JsonNode::AppendEscaped(out, text_);
+    } else if (kind_ == Kind::Encoded) {
+        out.append(encoded_.text, encoded_.size);
     } else {
         // Numbers and the two words hold nothing to escape.
         out += LeafText();
@@ -290,15 +296,66 @@ void JsonChild::Write(JsonEncoder& out, int depth) const {
             out.Byte(JsonTag::kBool);
             out.Boolean(bool_);
             return;
+        case Kind::Encoded:
+            out.Typed(encoded_.tag, encoded_.bits,
+                      encoded_.tag == JsonTag::kDouble ? 8
+                      : encoded_.tag == JsonTag::kBool ? 1
+                                                       : 4);
+            return;
         case Kind::Text:
-            JsonText::WriteLeaf(out, text_);
+            if (plain_) {
+                out.Byte(JsonTag::kText);
+                out.String(text_);
+            } else {
+                WriteSettled(out, text_);
+            }
             return;
         case Kind::Float:
         case Kind::Double:
             // Which encoding the stored text takes depends on the text (a whole float reads as an int).
-            JsonText::WriteLeaf(out, LeafText());
+            WriteSettled(out, LeafText());
             return;
     }
+}
+
+void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
+    const JsonLeafEncoding encoding = EncodingOf(text);
+    out.Leaf(encoding, text);
+    // The leaf's text changes only through its node, made from this child, so the choice holds until then.
+    if (encoding.tag == JsonTag::kText) {
+        if (kind_ != Kind::Text) {
+            std::string kept(text);
+            new (&text_) std::string(std::move(kept));
+            kind_ = Kind::Text;
+        }
+        plain_ = true;
+        return;
+    }
+    if (text.size() > kEncodedText) {
+        return;
+    }
+    Encoded settled{};
+    switch (encoding.tag) {
+        case JsonTag::kInt:
+            settled.bits = static_cast<uint32_t>(encoding.intValue);
+            break;
+        case JsonTag::kFloat:
+            settled.bits = std::bit_cast<uint32_t>(encoding.floatValue);
+            break;
+        case JsonTag::kDouble:
+            settled.bits = std::bit_cast<uint64_t>(encoding.doubleValue);
+            break;
+        default:
+            settled.bits = encoding.boolValue ? 1 : 0;
+            break;
+    }
+    settled.tag = encoding.tag;
+    settled.size = static_cast<uint8_t>(text.size());
+    std::memcpy(settled.text, text.data(), text.size());
+    auto* self = const_cast<JsonChild*>(this);
+    self->Destroy();
+    new (&encoded_) Encoded(settled);
+    kind_ = Kind::Encoded;
 }
 
 JsonLeafEncoding JsonChild::EncodingOf(std::string_view text) {

@@ -8,18 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/JsonEncoder.h"
 #include "game/data/JsonNode.h"
 
 namespace game {
-
-/// The binary form's tag of a leaf, with the value written after it.
-struct JsonLeafEncoding {
-    uint8_t tag = 0;
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    double doubleValue = 0.0;
-    bool boolValue = false;
-};
 
 /// Containers keep their children as these. A parsed or decoded leaf stays unmade (its text, or the
 /// int, float, double or bool the binary form held) until something asks for its node; it is then made
@@ -56,6 +48,19 @@ public:
     /// True when the child is this very node (an unmade leaf was never handed out, so it is none).
     bool Is(const JsonNode* node) const noexcept { return kind_ == Kind::Node && node_.get() == node; }
 
+    /// Asks the processor to fetch the child's node, which a walk of the tree reads soon.
+    void Prefetch() const noexcept {
+        if (kind_ == Kind::Node) {
+            __builtin_prefetch(node_.get());
+        }
+    }
+    /// The same for the start of a container child's own children (its node should be fetched by now).
+    void PrefetchChildren() const {
+        if (kind_ == Kind::Node && node_ != nullptr) {
+            node_->PrefetchChildren();
+        }
+    }
+
     /// The child's text form at nesting `depth`; `prefix` and `indented` as `JsonNode::ToString`. A
     /// missing child raises `NullReferenceError`.
     void AppendText(std::string& out, std::string_view prefix, bool indented, int depth) const;
@@ -67,7 +72,18 @@ public:
     static JsonLeafEncoding EncodingOf(std::string_view text);
 
 private:
-    enum class Kind : uint8_t { Node, Text, Int, Float, Double, Bool };
+    // `Encoded`: a leaf whose binary encoding was found to be typed, kept with the text it stands for and
+    // the value its encoding writes, so writing it again chooses nothing.
+    enum class Kind : uint8_t { Node, Text, Int, Float, Double, Bool, Encoded };
+
+    /// The longest text a typed write gives ("-1.23456789012345E-308").
+    static constexpr size_t kEncodedText = 22;
+    struct Encoded {
+        uint64_t bits;  // the value as written: an int's or float's 4 bytes, a double's 8, a bool's 1
+        uint8_t tag;
+        uint8_t size;
+        char text[kEncodedText];
+    };
 
     /// A child of `kind` whose value the caller places.
     explicit JsonChild(Kind kind) noexcept : kind_(kind), double_(0.0) {}
@@ -101,6 +117,7 @@ private:
             new (&node_) JsonNodePtr(std::move(other.node_));
         } else if (other.kind_ == Kind::Text) {
             new (&text_) std::string(std::move(other.text_));
+            plain_ = other.plain_;
         } else {
             CopyValue(other);
         }
@@ -108,15 +125,27 @@ private:
         link = other.link;
         flags = other.flags;
     }
-    /// Copies the value of a typed leaf (every typed member lies in the bytes of `double_`).
-    void CopyValue(const JsonChild& other) noexcept { std::memcpy(&double_, &other.double_, sizeof double_); }
+    /// Copies the value of a typed or encoded leaf (the typed members lie in the bytes of `double_`).
+    void CopyValue(const JsonChild& other) noexcept {
+        if (other.kind_ == Kind::Encoded) {
+            std::memcpy(&encoded_, &other.encoded_, sizeof encoded_);
+        } else {
+            std::memcpy(&double_, &other.double_, sizeof double_);
+        }
+    }
     /// The text an unmade leaf stands for.
     std::string LeafText() const;
+    /// Writes the unmade leaf standing for `text` in its encoding, and keeps that encoding: a typed one
+    /// turns the leaf `Encoded`, the text one marks a text leaf `plain_`.
+    void WriteSettled(JsonEncoder& out, std::string_view text) const;
 
     mutable Kind kind_;
-    union {  // after `link`, `flags` and `kind_`, all in 40 bytes
+    /// A `Text` leaf known to take the text encoding.
+    mutable bool plain_ = false;
+    union {  // after `link`, `flags`, `kind_` and `plain_`, all in 40 bytes
         mutable JsonNodePtr node_;
         mutable std::string text_;
+        mutable Encoded encoded_;
         int32_t int_;
         float float_;
         double double_;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +28,15 @@ struct JsonTag {
     static constexpr uint8_t kFloat = 7;
 };
 
+/// The binary form's tag of a leaf, with the value written after it.
+struct JsonLeafEncoding {
+    uint8_t tag = 0;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    bool boolValue = false;
+};
+
 /// Bytes as `engine::BinaryWriter` writes them (little-endian numbers, a 7-bit-encoded length before each
 /// text), appended to one buffer, which the tree's writer hands over whole.
 class JsonEncoder {
@@ -37,6 +48,81 @@ public:
     void Double(double value) { Little(std::bit_cast<uint64_t>(value)); }
     /// Raises `ArgumentOutOfRangeError` for a text too long for a 32-bit length, as the writer does.
     void String(std::string_view text) {
+        const size_t size = text.size();
+        if (size < 0x80 && capacity_ - size_ > size) {
+            // A short text: one length byte, and a copy the compiler can keep inline.
+            uint8_t* at = data_.get() + size_;
+            *at = static_cast<uint8_t>(size);
+            CopyShort(at + 1, text.data(), size);
+            size_ += size + 1;
+            return;
+        }
+        LongString(text);
+    }
+    /// A leaf in `encoding`; `text` is what a text encoding writes.
+    void Leaf(const JsonLeafEncoding& encoding, std::string_view text) {
+        Byte(encoding.tag);
+        switch (encoding.tag) {
+            case JsonTag::kInt:
+                Int32(encoding.intValue);
+                break;
+            case JsonTag::kFloat:
+                Single(encoding.floatValue);
+                break;
+            case JsonTag::kDouble:
+                Double(encoding.doubleValue);
+                break;
+            case JsonTag::kBool:
+                Boolean(encoding.boolValue);
+                break;
+            default:
+                String(text);
+                break;
+        }
+    }
+
+    std::span<const uint8_t> get_bytes() const noexcept { return {data_.get(), size_}; }
+
+    /// The tag and value of a typed leaf: `bits` holds the value's `size` bytes, least significant first.
+    void Typed(uint8_t tag, uint64_t bits, size_t size) {
+        uint8_t* at = Room(9);
+        at[0] = tag;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at + 1, &bits, sizeof bits);
+        } else {
+            for (size_t i = 0; i < sizeof bits; ++i) {
+                at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+            }
+        }
+        size_ -= 8 - size;
+    }
+
+private:
+    /// Copies `size` bytes in at most two overlapping moves of a fixed width where it can.
+    static void CopyShort(uint8_t* to, const char* from, size_t size) noexcept {
+        if (size >= 8 && size <= 16) {
+            uint64_t head = 0;
+            uint64_t tail = 0;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head = 0;
+            uint32_t tail = 0;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i) {
+                to[i] = static_cast<uint8_t>(from[i]);
+            }
+        } else {
+            std::memcpy(to, from, size);
+        }
+    }
+    void LongString(std::string_view text) {
         if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
             throw engine::ArgumentOutOfRangeError("BinaryWriter::WriteString: a text of " +
                                                   std::to_string(text.size()) + " bytes is too long");
@@ -54,9 +140,14 @@ public:
         size_ = static_cast<size_t>(at - data_.get()) + text.size();
     }
 
-    std::span<const uint8_t> get_bytes() const noexcept { return {data_.get(), size_}; }
-
-private:
+    /// `value`'s bytes, least significant first.
+    template <typename U>
+    void Little(U value) {
+        uint8_t* at = Room(sizeof(U));
+        for (size_t i = 0; i < sizeof(U); ++i) {
+            at[i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    }
     /// `count` more bytes at the end, to be written.
     uint8_t* Room(size_t count) {
         if (capacity_ - size_ < count) {
@@ -71,22 +162,19 @@ private:
         while (capacity - size_ < count) {
             capacity *= 2;
         }
-        auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-        if (size_ > 0) {
-            std::memcpy(grown.get(), data_.get(), size_);
+        // realloc moves a large block's pages instead of copying its bytes.
+        void* grown = std::realloc(data_.get(), capacity);
+        if (grown == nullptr) {
+            throw std::bad_alloc();
         }
-        data_ = std::move(grown);
+        static_cast<void>(data_.release());
+        data_.reset(static_cast<uint8_t*>(grown));
         capacity_ = capacity;
     }
-    template <typename U>
-    void Little(U value) {
-        uint8_t* at = Room(sizeof(U));
-        for (size_t i = 0; i < sizeof(U); ++i) {
-            at[i] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    }
-
-    std::unique_ptr<uint8_t[]> data_;
+    struct Free {
+        void operator()(uint8_t* bytes) const noexcept { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t, Free> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };

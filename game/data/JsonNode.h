@@ -224,6 +224,8 @@ protected:
     virtual void AppendIndented(std::string& out, std::string_view prefix, int depth) const;
     /// Binary form of this node.
     virtual void Write(JsonEncoder& out, int depth) const;
+    /// Asks the processor to fetch the start of this container's children, which a walk reads soon.
+    virtual void PrefetchChildren() const {}
 
     /// A strong handle to this node.
     JsonNodePtr Self();

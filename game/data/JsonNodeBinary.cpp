@@ -16,7 +16,6 @@
 #include "game/data/JsonEncoder.h"
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
-#include "game/data/JsonPendingNode.h"
 #include "game/data/JsonText.h"
 
 namespace game {
@@ -105,15 +104,17 @@ void JsonNode::Serialize(engine::BinaryWriter& writer) const {
     writer.WriteBytes(out.get_bytes());
 }
 
-void JsonNode::Write(JsonEncoder&, int) const {}
+void JsonNode::Write(JsonEncoder&, int depth) const {
+    // Only pending nodes have no writer of their own. Alone one writes nothing; as a child (deeper than
+    // a root), writing nothing would leave its container's count wrong.
+    if (depth > 1) {
+        throw engine::InvalidOperationError("JsonNode::Serialize: a container holds a pending node");
+    }
+}
 
 void JsonNode::WriteChild(JsonEncoder& out, const JsonNodePtr& child, int depth) {
     if (child == nullptr) {
         throw engine::NullReferenceError("JsonNode::Serialize: a container holds a missing child");
-    }
-    // A pending node writes nothing, which would leave the container's count wrong.
-    if (dynamic_cast<const JsonPendingNode*>(child.get()) != nullptr) {
-        throw engine::InvalidOperationError("JsonNode::Serialize: a container holds a pending node");
     }
     child->Write(out, depth);
 }
@@ -122,15 +123,46 @@ void JsonArray::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
     out.Byte(JsonTag::kArray);
     out.Int32(get_Count());
-    for (const JsonChild& item : items_) {
-        item.Write(out, depth + 1);
+    const size_t count = items_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 < count) {
+            items_[i + 4].Prefetch();
+        }
+        if (i + 2 < count) {
+            items_[i + 2].PrefetchChildren();
+        }
+        items_[i].Write(out, depth + 1);
     }
+}
+
+namespace {
+
+/// Up to `lines` cache lines of `bytes` at `start`.
+void PrefetchLines(const void* start, size_t bytes, size_t lines) {
+    const auto* at = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes && lines > 0; offset += 64, --lines) {
+        __builtin_prefetch(at + offset);
+    }
+}
+
+}  // namespace
+
+void JsonArray::PrefetchChildren() const {
+    PrefetchLines(items_.data(), items_.size() * sizeof(JsonChild), 4);
+}
+
+void JsonObject::PrefetchChildren() const {
+    PrefetchLines(entries_.data(), entries_.size() * sizeof(Entry), 8);
 }
 
 void JsonObject::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
     out.Byte(JsonTag::kObject);
     out.Int32(get_Count());
+    // Containers below are fetched while the pairs before them are written.
+    for (const Entry& entry : entries_) {
+        entry.value.Prefetch();
+    }
     for (const Entry& entry : entries_) {
         if (IsUsed(entry)) {
             out.String(entry.key);
@@ -144,25 +176,7 @@ void JsonText::Write(JsonEncoder& out, int) const {
 }
 
 void JsonText::WriteLeaf(JsonEncoder& out, std::string_view text) {
-    const JsonLeafEncoding encoding = JsonChild::EncodingOf(text);
-    out.Byte(encoding.tag);
-    switch (encoding.tag) {
-        case JsonTag::kInt:
-            out.Int32(encoding.intValue);
-            break;
-        case JsonTag::kFloat:
-            out.Single(encoding.floatValue);
-            break;
-        case JsonTag::kDouble:
-            out.Double(encoding.doubleValue);
-            break;
-        case JsonTag::kBool:
-            out.Boolean(encoding.boolValue);
-            break;
-        default:
-            out.String(text);
-            break;
-    }
+    out.Leaf(JsonChild::EncodingOf(text), text);
 }
 
 JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {

@@ -87,6 +87,7 @@ protected:
     void AppendCompact(std::string& out, int depth) const override;
     void AppendIndented(std::string& out, std::string_view prefix, int depth) const override;
     void Write(JsonEncoder& out, int depth) const override;
+    void PrefetchChildren() const override;
 
 private:
     /// One pair; a free one (not `kUsed`) links the free list through its value's `link`, a used one its

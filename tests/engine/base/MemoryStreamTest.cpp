@@ -24,6 +24,11 @@ TEST(MemoryStream, GrowableStreamGrowsAndFillsGapsWithZeros) {
     stream.Write(FromHex("aa bb"));
     EXPECT_EQ(Hex(stream.ToArray()), "01aabb000009");  // overwrites in place, length kept
     EXPECT_EQ(stream.get_Position(), 3);
+
+    stream.set_Position(4);
+    stream.Write(FromHex("cc dd ee"));  // over the end: the first two in place, the last appended
+    EXPECT_EQ(Hex(stream.ToArray()), "01aabb00ccddee");
+    EXPECT_EQ(stream.get_Position(), 7);
 }
 
 TEST(MemoryStream, FixedStreamOverflowRaisesAndWritesNothing) {

@@ -210,6 +210,65 @@ TEST(JsonBinaryFormTest, TheEncodingChosenInOnePassIsTheOneTheTypedWritesGiveBac
                 << '"' << text << "\" in " << locale;
         }
     });
+    // The same texts as parsed leaves, which keep the encoding their first write chose: every write
+    // gives the long way's bytes, and the leaves still read as their texts.
+    std::string list = "[";
+    std::vector<uint8_t> expected = {1};
+    const auto count = static_cast<uint32_t>(texts.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        expected.push_back(static_cast<uint8_t>(count >> shift));
+    }
+    for (const std::string& text : texts) {
+        list += (list.size() > 1 ? ",\"" : "\"") + JsonNode::Escape(text) + "\"";
+        const std::vector<uint8_t> leaf = EncodingTheLongWay(text);
+        expected.insert(expected.end(), leaf.begin(), leaf.end());
+    }
+    const JsonNodePtr parsed = JsonNode::Parse(list + "]");
+    const std::string parsedText = parsed->ToString();
+    for (int write = 0; write < 2; ++write) {
+        EXPECT_EQ(Encode(*parsed), expected) << "write " << write;
+        EXPECT_EQ(parsed->ToString(), parsedText) << "write " << write;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(parsed->Get(static_cast<int32_t>(i))->get_Value(), texts[i]);
+    }
+}
+
+// Leaves read from text or from the binary form remember the encoding their first write chose; the bytes
+// and the text form stay what the leaves' texts give, also after the leaves change.
+TEST(JsonBinaryFormTest, RememberedEncodingsFollowChangesOfTheLeaves) {
+    const JsonNodePtr tree =
+        JsonNode::Parse(R"({"i":"42","f":"3.14","d":"0.1234567891","b":"true","t":"word","n":"1.0",)"
+                        R"("long":"-1.23456789012345E-308","nan":"NaN","list":["7","2.5","false","x"]})");
+    const auto freshBytes = [](const JsonNodePtr& node) {
+        return Hex(Encode(*JsonNode::Parse(node->ToString())));
+    };
+    const std::string first = Hex(Encode(*tree));
+    EXPECT_EQ(first, freshBytes(tree));
+    EXPECT_EQ(Hex(Encode(*tree)), first);
+    EXPECT_EQ(tree->Get("long")->get_Value(), "-1.23456789012345E-308");
+    EXPECT_EQ(tree->Get("list")->Get(1)->get_AsFloat(), 2.5f);
+
+    // Changed through their nodes, replaced, removed and added: each write follows.
+    tree->Get("i")->set_Value("word");
+    tree->Get("t")->set_AsInt(-3);
+    tree->Get("list")->Get(0)->set_AsFloat(0.5f);
+    tree->Set("f", JsonText::New("false"));
+    tree->Remove("d");
+    tree->Get("list")->Add(JsonText::FromDouble(0.1234567891));
+    EXPECT_EQ(Hex(Encode(*tree)), freshBytes(tree));
+    EXPECT_EQ(tree->ToString(),
+              R"({"i":"word","f":"false","b":"true","t":"-3","n":"1.0","long":"-1.23456789012345E-308",)"
+              R"("nan":"NaN","list":["0.5","2.5","false","x","0.1234567891"]})");
+
+    // Typed leaves from the binary form: a whole float reads back as an int, 0.1 as a double's text.
+    const JsonNodePtr decoded = Decode(FromHex("01 02 00 00 00  07 00 00 A0 40  05 9A 99 99 99 99 99 B9 3F"));
+    for (int write = 0; write < 2; ++write) {
+        EXPECT_EQ(Hex(Encode(*decoded)), "01 02 00 00 00 04 05 00 00 00 07 CD CC CC 3D") << write;
+        EXPECT_EQ(decoded->ToString(), R"(["5","0.1"])") << write;
+    }
+    decoded->Get(0)->set_Value("5.5");
+    EXPECT_EQ(Hex(Encode(*decoded)), "01 02 00 00 00 07 00 00 B0 40 07 CD CC CC 3D");
 }
 
 TEST(JsonBinaryFormTest, ContainersAndTheirGoldenBytes) {
