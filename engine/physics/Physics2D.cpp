@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -100,13 +99,11 @@ bool ClipAxis(double origin, double step, double low, double high, double& t0, d
 // Two doubles side by side, as GCC and Clang both provide them (plain operators, no target's
 // intrinsics); `Min` and `Max` pick as `std::min` and `std::max` do, NaN included.
 using Double2 = double __attribute__((vector_size(16)));
-using Float2 = float __attribute__((vector_size(8)));
 using Mask2 = int64_t __attribute__((vector_size(16)));
 
+/// Two floats as doubles (in this form both compilers convert the pair in one step).
 Double2 Widen(const float* values) noexcept {
-    Float2 narrow;
-    std::memcpy(&narrow, values, sizeof narrow);
-    return __builtin_convertvector(narrow, Double2);
+    return Double2{values[0], values[1]};
 }
 Double2 Min(Double2 a, Double2 b) noexcept {
     return b < a ? b : a;
@@ -299,7 +296,8 @@ public:
           filter_(filter),
           keep_(keep),
           grid_(ColliderGrid::Get()),
-          found_(Buffer()) {
+          found_(Buffer()),
+          met_(MetBuffer()) {
         found_.clear();
         grid_.Refresh();
         startInColliders_ = ProjectSettings::get_queriesStartInColliders();
@@ -327,6 +325,10 @@ public:
 private:
     static std::vector<Found>& Buffer() {
         static std::vector<Found> buffer;
+        return buffer;
+    }
+    static std::vector<int32_t>& MetBuffer() {
+        static std::vector<int32_t> buffer;
         return buffer;
     }
 
@@ -364,37 +366,28 @@ private:
                           static_cast<float>(hit->t * probe_.fractionPerT), proxy.handle, proxy.transform)});
     }
 
-    /// Tests the cell's boxes first (a run of them at a time), then reads the proxies that passed,
-    /// asked for ahead so their memory arrives while the rest is sorted out. Entries that also reach
-    /// the side in `seen` (the cell visited just before) were met there already: the walk's cells
-    /// step one cell at a time, never back, so the cells a proxy is entered in (a rectangle) are
-    /// visited in one unbroken run, and each entry carries the same box.
-    void VisitCell(CellView cell, uint8_t seen) {
-        constexpr size_t kChunk = 4;
+    /// Appends to `met_` the proxies whose box in `cell` the probe may touch, and asks for their
+    /// memory, which arrives while the rest is sorted out. Entries that also reach the side in `seen`
+    /// (the cell visited just before) were met there already: the walk's cells step one cell at a time,
+    /// never back, so the cells a proxy is entered in (a rectangle) are visited in one unbroken run,
+    /// and each entry carries the same box.
+    void Collect(CellView cell, uint8_t seen) {
         const size_t blocks = cell.BlockCount();
-        for (size_t start = 0; start < blocks; start += kChunk) {
-            const size_t end = std::min(blocks, start + kChunk);
-            int32_t met[kChunk * CellBlock::kLanes];
-            size_t count = 0;
-            for (size_t b = start; b < end; ++b) {
-                const CellBlock& block = cell.blocks[b];
-                uint32_t lanes = box_.MeetsLanes(block);
-                const size_t filled = cell.count - b * CellBlock::kLanes;
-                if (filled < CellBlock::kLanes) {
-                    lanes &= (1u << filled) - 1u;
-                }
-                while (lanes != 0) {
-                    const int lane = std::countr_zero(lanes);
-                    lanes &= lanes - 1u;
-                    if ((block.reach[lane] & seen) == 0) {
-                        const int32_t index = block.proxy[lane];
-                        __builtin_prefetch(&grid_.Query(index));
-                        met[count++] = index;
-                    }
-                }
+        for (size_t b = 0; b < blocks; ++b) {
+            const CellBlock& block = cell.blocks[b];
+            uint32_t lanes = box_.MeetsLanes(block);
+            const size_t filled = cell.count - b * CellBlock::kLanes;
+            if (filled < CellBlock::kLanes) {
+                lanes &= (1u << filled) - 1u;
             }
-            for (size_t i = 0; i < count; ++i) {
-                Consider(met[i]);
+            while (lanes != 0) {
+                const int lane = std::countr_zero(lanes);
+                lanes &= lanes - 1u;
+                if ((block.reach[lane] & seen) == 0) {
+                    const int32_t index = block.proxy[lane];
+                    __builtin_prefetch(&grid_.Query(index));
+                    met_.push_back(index);
+                }
             }
         }
     }
@@ -434,9 +427,13 @@ private:
         const Point2D origin = probe_.Origin();
         if (probe_.IsPointTest()) {
             if (origin.x >= minX && origin.x <= maxX && origin.y >= minY && origin.y <= maxY) {
-                VisitCell(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
-                                       std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)),
-                          0);
+                met_.clear();
+                Collect(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
+                                     std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)),
+                        0);
+                for (int32_t index : met_) {
+                    Consider(index);
+                }
             }
             return true;
         }
@@ -458,38 +455,73 @@ private:
         }
         const int32_t stepX = step.x > 0.0 ? 1 : (step.x < 0.0 ? -1 : 0);
         const int32_t stepY = step.y > 0.0 ? 1 : (step.y < 0.0 ? -1 : 0);
+        // The cells are found a few at a time and their entries asked for, so that their memory
+        // arrives together; their boxes are tested, and then the cells are visited in order.
+        constexpr size_t kAhead = 4;
+        struct Stop {
+            CellView cell;
+            double t = 0.0;
+            uint8_t seen = 0;
+            size_t metEnd = 0;
+        };
+        Stop stops[kAhead];
         double t = t0;
         uint8_t seen = 0;
-        for (int64_t visited = 0;; ++visited) {
-            if (visited > cells + 8) {
-                return false;
+        int64_t visited = 0;
+        bool ended = false;
+        while (!ended) {
+            size_t count = 0;
+            while (count < kAhead && !ended) {
+                if (visited++ > cells + 8) {
+                    return false;
+                }
+                Stop& stop = stops[count++];
+                stop.cell = grid_.CellAt(cellX, cellY);
+                stop.t = t;
+                stop.seen = seen;
+                Prefetch(stop.cell);
+                const double nextX =
+                    stepX != 0 ? ((cellX + (stepX > 0 ? 1.0 : 0.0)) * size - origin.x) / step.x : kInfinity;
+                const double nextY =
+                    stepY != 0 ? ((cellY + (stepY > 0 ? 1.0 : 0.0)) * size - origin.y) / step.y : kInfinity;
+                if (nextX <= nextY) {
+                    ended = !(nextX <= t1);
+                    t = nextX;
+                    cellX += stepX;
+                    seen = stepX > 0 ? CellEntry::kLeft : CellEntry::kRight;
+                } else {
+                    ended = !(nextY <= t1);
+                    t = nextY;
+                    cellY += stepY;
+                    seen = stepY > 0 ? CellEntry::kBelow : CellEntry::kAbove;
+                }
+                ended = ended || cellX < x0 || cellX > x1 || cellY < y0 || cellY > y1;
             }
-            if (Settled(t)) {
-                return true;
+            met_.clear();
+            for (size_t i = 0; i < count; ++i) {
+                Collect(stops[i].cell, stops[i].seen);
+                stops[i].metEnd = met_.size();
             }
-            VisitCell(grid_.CellAt(cellX, cellY), seen);
-            const double nextX =
-                stepX != 0 ? ((cellX + (stepX > 0 ? 1.0 : 0.0)) * size - origin.x) / step.x : kInfinity;
-            const double nextY =
-                stepY != 0 ? ((cellY + (stepY > 0 ? 1.0 : 0.0)) * size - origin.y) / step.y : kInfinity;
-            if (nextX <= nextY) {
-                if (!(nextX <= t1)) {
+            size_t next = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (Settled(stops[i].t)) {
                     return true;
                 }
-                t = nextX;
-                cellX += stepX;
-                seen = stepX > 0 ? CellEntry::kLeft : CellEntry::kRight;
-            } else {
-                if (!(nextY <= t1)) {
-                    return true;
+                for (; next < stops[i].metEnd; ++next) {
+                    Consider(met_[next]);
                 }
-                t = nextY;
-                cellY += stepY;
-                seen = stepY > 0 ? CellEntry::kBelow : CellEntry::kAbove;
             }
-            if (cellX < x0 || cellX > x1 || cellY < y0 || cellY > y1) {
-                return true;
-            }
+        }
+        return true;
+    }
+
+    /// Asks for the memory of the cell's first entries.
+    static void Prefetch(CellView cell) noexcept {
+        constexpr size_t kLimit = 1024;
+        const auto* bytes = reinterpret_cast<const char*>(cell.blocks);
+        const size_t size = std::min(kLimit, cell.BlockCount() * sizeof(CellBlock));
+        for (size_t at = 0; at < size; at += 64) {
+            __builtin_prefetch(bytes + at);
         }
     }
 
@@ -515,6 +547,8 @@ private:
     size_t keep_;
     ColliderGrid& grid_;
     std::vector<Found>& found_;
+    // The proxies the walk's cells ahead let through, in the cells' order.
+    std::vector<int32_t>& met_;
     bool startInColliders_ = true;
 };
 

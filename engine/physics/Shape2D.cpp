@@ -295,12 +295,13 @@ bool OutlineContains(const Outline& shape, Point2D point) noexcept {
 }
 
 /// Cyrus-Beck clipping; `edgeAt(i, normal, inside)` gives edge i's outward normal and the origin's
-/// signed distance inside its line (scaled by the normal's length).
-template <typename EdgeAt>
+/// signed distance inside its line (scaled by the normal's length). `kCount`, when not 0, is the
+/// outline's count known ahead (the same steps, unrolled).
+template <size_t kCount, typename EdgeAt>
 std::optional<ShapeCastHit> ClipPolygon(const Outline& shape, Point2D origin, Point2D step, double tMax,
                                         const EdgeAt& edgeAt) noexcept {
     const Point2D* points = shape.points;
-    const size_t count = shape.count;
+    const size_t count = kCount != 0 ? kCount : shape.count;
     double tEnter = 0.0;
     double tExit = tMax;
     size_t entered = count;
@@ -333,7 +334,7 @@ std::optional<ShapeCastHit> ClipPolygon(const Outline& shape, Point2D origin, Po
         return std::nullopt;
     }
     const Point2D& a = points[entered];
-    const Point2D edge = Sub(points[shape.Next(entered)], a);
+    const Point2D edge = Sub(points[entered + 1 == count ? 0 : entered + 1], a);
     // The point from the entered edge's corner keeps its precision when the cast starts far away.
     const double s = std::clamp(Cross(Sub(origin, a), step) / Cross(edge, step), 0.0, 1.0);
     return ShapeCastHit{tEnter, Add(a, Scale(edge, s)), Unit({edge.y, -edge.x}), false};
@@ -342,30 +343,33 @@ std::optional<ShapeCastHit> ClipPolygon(const Outline& shape, Point2D origin, Po
 std::optional<ShapeCastHit> CastPolygon(const Outline& shape, Point2D origin, Point2D step,
                                         double tMax) noexcept {
     const Point2D* points = shape.points;
-    return ClipPolygon(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& inside) {
+    return ClipPolygon<0>(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& inside) {
         normal = OutwardNormal(points[i], points[shape.Next(i)]);
         inside = Dot(normal, Sub(points[i], origin));
     });
 }
 
-/// The containment test and `CastPolygon` in one pass, for polygons of up to `kInlinePoints` corners.
+/// The containment test and `CastPolygon` in one pass, for polygons of up to `kInlinePoints` corners
+/// (`kCount` as for `ClipPolygon`).
+template <size_t kCount>
 std::optional<ShapeCastHit> CastSmallPolygon(const Outline& shape, Point2D origin, Point2D step,
                                              double tMax) noexcept {
     // Containment and clipping read the same edge values: what `Contains` measures for edge i is exactly
     // minus `inside[i]` (every operation negates exactly), so one pass decides both as they would.
     const Point2D* points = shape.points;
+    const size_t count = kCount != 0 ? kCount : shape.count;
     std::array<Point2D, Shape2D::kInlinePoints> normals;
     std::array<double, Shape2D::kInlinePoints> inside;
     bool contains = true;
-    for (size_t i = 0; i < shape.count; ++i) {
-        normals[i] = OutwardNormal(points[i], points[shape.Next(i)]);
+    for (size_t i = 0; i < count; ++i) {
+        normals[i] = OutwardNormal(points[i], points[i + 1 == count ? 0 : i + 1]);
         inside[i] = Dot(normals[i], Sub(points[i], origin));
         contains = contains && !(inside[i] < 0.0);
     }
     if (contains) {
         return ShapeCastHit{0.0, origin, Point2D{}, true};
     }
-    return ClipPolygon(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& value) {
+    return ClipPolygon<kCount>(shape, origin, step, tMax, [&](size_t i, Point2D& normal, double& value) {
         normal = normals[i];
         value = inside[i];
     });
@@ -416,7 +420,9 @@ std::optional<ShapeCastHit> OutlineCast(const Outline& shape, Point2D origin, Po
         return std::nullopt;
     }
     if (shape.kind == Shape2D::Kind::Polygon && shape.count <= Shape2D::kInlinePoints) {
-        return CastSmallPolygon(shape, origin, step, tMax);
+        // Boxes, the most common outline, take the unrolled form.
+        return shape.count == 4 ? CastSmallPolygon<4>(shape, origin, step, tMax)
+                                : CastSmallPolygon<0>(shape, origin, step, tMax);
     }
     if (OutlineContains(shape, origin)) {
         return ShapeCastHit{0.0, origin, Point2D{}, true};
