@@ -27,7 +27,7 @@ void JsonArray::AddChild(JsonChild child) {
 }
 
 void JsonArray::AddText(std::string_view text) {
-    items_.push_back(JsonChild::Text(std::string(text)));
+    items_.push_back(JsonChild::Text(text));
     ++version_;
 }
 

@@ -186,6 +186,12 @@ JsonChild JsonChild::Text(std::string text) noexcept {
     return child;
 }
 
+JsonChild JsonChild::Text(std::string_view text) {
+    JsonChild child(Kind::Text);
+    new (&child.text_) std::string(text);
+    return child;
+}
+
 JsonChild JsonChild::Int(int32_t value) noexcept {
     JsonChild child(Kind::Int);
     child.int_ = value;

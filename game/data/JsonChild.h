@@ -25,6 +25,7 @@ public:
     }
     /// Unmade text leaves and typed leaves (as the binary form gives them).
     static JsonChild Text(std::string text) noexcept;
+    static JsonChild Text(std::string_view text);
     static JsonChild Int(int32_t value) noexcept;
     static JsonChild Float(float value) noexcept;
     static JsonChild Double(double value) noexcept;

@@ -17,14 +17,6 @@ namespace {
 // so memory grows only with bytes that exist.
 constexpr size_t kChunk = 64 * 1024;
 
-bool IsAscii(const uint8_t* bytes, size_t count) noexcept {
-    uint8_t any = 0;
-    for (size_t i = 0; i < count; ++i) {
-        any |= bytes[i];
-    }
-    return (any & 0x80) == 0;
-}
-
 }  // namespace
 
 JsonDecoder::JsonDecoder(engine::Stream& stream) : stream_(stream), seekable_(stream.get_CanSeek()) {

@@ -3,8 +3,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "game/data/JsonEncoder.h"
 
 namespace engine {
 class Stream;
@@ -33,6 +37,59 @@ public:
     /// Raises `FormatError` for a length that is not a 32-bit count and `EndOfStreamError` for one
     /// longer than the bytes left (before anything is allocated for it, where the stream tells).
     std::string String();
+
+    /// The next text as a view of the buffer, when it lies there whole, is shorter than 128 bytes and is
+    /// plain ASCII (so nothing in it is replaced); the view holds until a read refills the buffer.
+    /// Otherwise false, and nothing is taken.
+    bool ShortAscii(std::string_view& out) noexcept {
+        if (at_ == size_) {
+            return false;
+        }
+        const uint8_t length = buffer_[at_];
+        if (length >= 0x80 || size_ - at_ - 1 < length) {
+            return false;
+        }
+        const uint8_t* bytes = buffer_.get() + at_ + 1;
+        if (!IsAscii(bytes, length)) {
+            return false;
+        }
+        at_ += 1 + static_cast<size_t>(length);
+        out = std::string_view(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    /// True when the next node is a leaf that lies whole in the buffer, so reading it refills nothing.
+    bool LeafBuffered() const noexcept {
+        const size_t ready = size_ - at_;
+        if (ready < 2) {
+            return false;
+        }
+        switch (buffer_[at_]) {
+            case JsonTag::kText:  // its length (one byte when short) and its bytes
+                return buffer_[at_ + 1] < 0x80 && ready - 2 >= buffer_[at_ + 1];
+            case JsonTag::kInt:
+            case JsonTag::kDouble:
+            case JsonTag::kBool:
+            case JsonTag::kFloat:
+                return ready >= 9;
+            default:
+                return false;
+        }
+    }
+
+    /// True when none of `count` bytes has its high bit set.
+    static bool IsAscii(const uint8_t* bytes, size_t count) noexcept {
+        uint64_t any = 0;
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            any |= word;
+        }
+        for (; i < count; ++i) {
+            any |= bytes[i];
+        }
+        return (any & 0x8080808080808080u) == 0;
+    }
 
     /// Bytes the stream holds after those taken; -1 when it cannot tell.
     int64_t Left() const noexcept;

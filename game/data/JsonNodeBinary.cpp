@@ -43,6 +43,80 @@ void ReserveChecked(const JsonDecoder& in, Container& container, int32_t count) 
 
 /// One node as a container's child: leaves stay unmade, containers are read whole.
 JsonChild ReadChild(JsonDecoder& in, int depth);
+JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth);
+
+[[noreturn]] void UnknownTag(uint8_t tag) {
+    throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
+}
+
+/// The typed leaf behind `tag` (int, double, bool or float).
+JsonChild ReadTyped(JsonDecoder& in, uint8_t tag) {
+    switch (tag) {
+        case JsonTag::kInt:
+            return JsonChild::Int(in.Int32());
+        case JsonTag::kDouble:
+            return JsonChild::Double(in.Double());
+        case JsonTag::kBool:
+            return JsonChild::Bool(in.Boolean());
+        case JsonTag::kFloat:
+            return JsonChild::Float(in.Single());
+        default:
+            UnknownTag(tag);
+    }
+}
+
+/// Reads an array's children into it.
+void ReadElements(JsonDecoder& in, JsonArray& array, int32_t count, int depth) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t tag = in.Byte();
+        if (tag == JsonTag::kText) {
+            std::string_view text;
+            if (in.ShortAscii(text)) {
+                array.AddText(text);
+            } else {
+                array.AddChild(JsonChild::Text(in.String()));
+            }
+        } else if (tag == JsonTag::kArray || tag == JsonTag::kObject) {
+            array.AddChild(JsonChild(ReadContainer(in, tag, depth)));
+        } else {
+            array.AddChild(ReadTyped(in, tag));
+        }
+    }
+}
+
+/// Reads an object's pairs into it. Keys and texts are taken as views of the decoder's buffer where they
+/// can be; a key's view holds only while its value's read refills nothing.
+void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
+    std::string owned;
+    for (int32_t i = 0; i < count; ++i) {
+        std::string_view key;
+        if (!in.ShortAscii(key)) {
+            owned = in.String();
+            key = owned;
+        } else if (!in.LeafBuffered()) {
+            owned.assign(key);
+            key = owned;
+        }
+        if (key.empty()) {
+            object.AddChild(std::string(), ReadChild(in, depth));
+            continue;
+        }
+        const uint8_t tag = in.Byte();
+        if (tag == JsonTag::kText) {
+            std::string_view text;
+            if (in.ShortAscii(text)) {
+                object.SetText(key, text);
+            } else {
+                object.SetLeaf(key, JsonChild::Text(in.String()));
+            }
+        } else if (tag == JsonTag::kArray || tag == JsonTag::kObject) {
+            JsonNodePtr node = ReadContainer(in, tag, depth);
+            object.SetNode(key, std::move(node));
+        } else {
+            object.SetLeaf(key, ReadTyped(in, tag));
+        }
+    }
+}
 
 /// The container behind `tag` (an array or an object tag), its children read.
 JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
@@ -55,23 +129,14 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
         auto array = JsonArray::New();
         CheckCountFits(in, count, 1);
         ReserveChecked(in, *array, count);
-        for (int32_t i = 0; i < count; ++i) {
-            array->AddChild(ReadChild(in, depth + 1));
-        }
+        ReadElements(in, *array, count, depth + 1);
         return array;
     }
     auto object = JsonObject::New();
     CheckCountFits(in, count, 2);
     ReserveChecked(in, *object, count);
-    for (int32_t i = 0; i < count; ++i) {
-        std::string key = in.String();
-        object->AddChild(std::move(key), ReadChild(in, depth + 1));
-    }
+    ReadPairs(in, *object, count, depth + 1);
     return object;
-}
-
-[[noreturn]] void UnknownTag(uint8_t tag) {
-    throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
 }
 
 JsonChild ReadChild(JsonDecoder& in, int depth) {
@@ -82,16 +147,8 @@ JsonChild ReadChild(JsonDecoder& in, int depth) {
             return JsonChild(ReadContainer(in, tag, depth));
         case JsonTag::kText:
             return JsonChild::Text(in.String());
-        case JsonTag::kInt:
-            return JsonChild::Int(in.Int32());
-        case JsonTag::kDouble:
-            return JsonChild::Double(in.Double());
-        case JsonTag::kBool:
-            return JsonChild::Bool(in.Boolean());
-        case JsonTag::kFloat:
-            return JsonChild::Float(in.Single());
         default:
-            UnknownTag(tag);
+            return ReadTyped(in, tag);
     }
 }
 

@@ -114,7 +114,11 @@ void JsonObject::SetChild(std::string key, JsonChild child) {
 }
 
 void JsonObject::SetText(std::string_view key, std::string_view text) {
-    Put(key, [text] { return JsonChild::Text(std::string(text)); });
+    Put(key, [text] { return JsonChild::Text(text); });
+}
+
+void JsonObject::SetLeaf(std::string_view key, JsonChild leaf) {
+    Put(key, [&leaf] { return std::move(leaf); });
 }
 
 void JsonObject::SetNode(std::string_view key, JsonNodePtr node) {

@@ -76,6 +76,8 @@ public:
     /// they are stored.
     void SetText(std::string_view key, std::string_view text);
     void SetNode(std::string_view key, JsonNodePtr node);
+    /// As `SetChild`, the key made where it is stored.
+    void SetLeaf(std::string_view key, JsonChild leaf);
     /// The same as `Add` (an empty key gets a fresh key).
     void AddChild(std::string key, JsonChild child);
     /// Room for `count` more pairs.

@@ -395,6 +395,43 @@ TEST(JsonBinaryFormTest, ReadingTakesOnlyTheNodesBytesFromAnyStream) {
     }
 }
 
+TEST(JsonBinaryFormTest, PairsAndTextsAcrossReadAheadPiecesReadWhole) {
+    // Keys and short texts are read as views of the decoder's buffer; over 200 KB of pairs make every
+    // kind of pair (text, non-ASCII text, typed, container) meet the end of a read-ahead piece.
+    auto object = JsonObject::New();
+    for (int32_t i = 0; i < 12000; ++i) {
+        const std::string key = "key" + std::to_string(i) + std::string(static_cast<size_t>(i % 13), 'k');
+        switch (i % 5) {
+            case 0:
+                object->Add(key, JsonText::New("value " + std::to_string(i)));
+                break;
+            case 1:
+                object->Add(key, JsonText::New("\xC3\xA9t\xC3\xA9 " + std::to_string(i)));
+                break;
+            case 2:
+                object->Add(key, JsonText::FromInt(i));
+                break;
+            case 3: {
+                auto inner = JsonObject::New();
+                inner->Add("k" + key, JsonText::FromFloat(static_cast<float>(i) / 4.0f));
+                object->Add(key, inner);
+                break;
+            }
+            default:
+                object->Add(key + "\xC3\xA9", JsonText::FromBool(i % 2 == 0));
+                break;
+        }
+    }
+    const std::vector<uint8_t> bytes = Encode(*object);
+    ASSERT_GT(bytes.size(), 200000u);
+    const std::string expected = object->ToString();
+    EXPECT_EQ(Decode(bytes)->ToString(), expected);
+    for (const size_t mostPerRead : {size_t{7}, size_t{1000}, size_t{70001}}) {
+        engine::BinaryReader forward(std::make_unique<engine::test::ForwardOnlyStream>(bytes, mostPerRead));
+        EXPECT_EQ(JsonNode::Deserialize(forward)->ToString(), expected) << mostPerRead;
+    }
+}
+
 TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
     const std::vector<uint8_t> bytes =
         Encode(*JsonNode::Parse(R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})"));
