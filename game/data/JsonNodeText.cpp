@@ -146,17 +146,19 @@ public:
             Fail("the text ends inside " + std::to_string(open_.size()) + " open container(s)");
         }
         // Containers left open keep what they got.
+        JsonNodePtr result = open_.empty() ? closed_ : open_.back().node;
         while (!open_.empty()) {
-            Flush(open_.back());
-            open_.pop_back();
+            Pop();
         }
-        return current_;
+        return result;
     }
 
 private:
     /// An open container. Its children wait in `pending_` from `firstPending` on (their texts in the
     /// input or in `spill_` from `spillMark` on), so it is filled once, at its close, with room for
     /// exactly them and each key and leaf made where it is stored.
+    /// The container is held here until it closes; then it goes to its place among its parent's
+    /// waiting children (`parentSlot`), so no handle to it is copied.
     struct Open {
         JsonNodePtr node;
         JsonArray* array;
@@ -164,14 +166,17 @@ private:
         int depth;
         size_t firstPending;
         size_t spillMark;
+        size_t parentSlot;
     };
-    /// A child waiting for its container's close: a container, or a text leaf (`node` null). Arrays
-    /// ignore the key.
+    /// A child waiting for its container's close: a container (`node`, filled when it closes), or a
+    /// text leaf. Arrays ignore the key.
     struct Pending {
         Piece key;
         Piece text;
         JsonNodePtr node;
+        bool container;
     };
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
 
     [[noreturn]] static void Fail(const std::string& why) {
         throw engine::FormatError("JsonNode::Parse: " + why);
@@ -295,14 +300,15 @@ private:
             open.node = std::move(array);
         }
         open.depth = 1;
+        open.parentSlot = kNoSlot;
         if (current_ != nullptr) {
             TrimName();
             if (currentIsArray_) {
                 open.depth = currentDepth_ + 1;
-                AddToCurrent({}, {}, open.node);
+                open.parentSlot = AddContainer({}, open.node);
             } else if (name_.size != 0) {
                 open.depth = currentDepth_ + 1;
-                AddToCurrent(name_, {}, open.node);
+                open.parentSlot = AddContainer(name_, open.node);
             }
         }
         if (open.depth > JsonNode::kMaxDepth) {
@@ -311,7 +317,7 @@ private:
         Reset();
         open.firstPending = pending_.size();
         open.spillMark = spill_.size();
-        current_ = open.node;
+        current_ = open.node.get();
         currentIsArray_ = open.array != nullptr;
         currentDepth_ = open.depth;
         open_.push_back(std::move(open));
@@ -325,14 +331,26 @@ private:
             TrimName();
             CompleteValue();
         }
-        Flush(open_.back());
-        open_.pop_back();
+        Pop();
         Reset();
         if (!open_.empty()) {
-            current_ = open_.back().node;
+            current_ = open_.back().node.get();
             currentIsArray_ = open_.back().array != nullptr;
             currentDepth_ = open_.back().depth;
         }
+    }
+
+    /// Closes the innermost container: fills it and puts it in its place. The outermost one stays the
+    /// current container once closed (later values still go to it).
+    void Pop() {
+        Open& open = open_.back();
+        Flush(open);
+        if (open.parentSlot != kNoSlot) {
+            pending_[open.parentSlot].node = std::move(open.node);
+        } else if (open_.size() == 1) {
+            closed_ = std::move(open.node);
+        }
+        open_.pop_back();
     }
 
     /// Moves the children waiting for a container into it, in order, as its `Add` would have taken them.
@@ -343,7 +361,7 @@ private:
             open.object->Reserve(count);
             for (size_t k = first; k < pending_.size(); ++k) {
                 Pending& pending = pending_[k];
-                if (pending.node != nullptr) {
+                if (pending.container) {
                     open.object->SetNode(View(pending.key), std::move(pending.node));
                 } else {
                     open.object->SetText(View(pending.key), View(pending.text));
@@ -353,7 +371,7 @@ private:
             open.array->Reserve(count);
             for (size_t k = first; k < pending_.size(); ++k) {
                 Pending& pending = pending_[k];
-                if (pending.node != nullptr) {
+                if (pending.container) {
                     open.array->AddChild(JsonChild(std::move(pending.node)));
                 } else {
                     open.array->AddText(View(pending.text));
@@ -366,35 +384,40 @@ private:
 
     void CompleteValue() {
         if (current_ != nullptr && currentIsArray_) {
-            AddToCurrent({}, token_.TakePiece(text_, spill_), nullptr);
+            AddToCurrent({}, token_.TakePiece(text_, spill_));
         } else if (name_.size != 0) {
             if (current_ == nullptr) {
                 Fail("the named value \"" + std::string(View(name_)) + "\" is outside every container");
             }
-            AddToCurrent(name_, token_.TakePiece(text_, spill_), nullptr);
+            AddToCurrent(name_, token_.TakePiece(text_, spill_));
         }
     }
 
-    /// Gives the current container a child: a container still open takes it at its close; the outermost
-    /// container after it closed (values after it still go to it) at once.
-    void AddToCurrent(Piece key, Piece text, JsonNodePtr node) {
+    /// Gives the current container a text leaf: a container still open takes it at its close; the
+    /// outermost container after it closed (values after it still go to it) at once.
+    void AddToCurrent(Piece key, Piece text) {
         if (!open_.empty()) {
-            pending_.push_back(Pending{key, text, std::move(node)});
+            pending_.push_back(Pending{key, text, nullptr, false});
         } else if (currentIsArray_) {
-            auto& array = static_cast<JsonArray&>(*current_);
-            if (node != nullptr) {
-                array.AddChild(JsonChild(std::move(node)));
-            } else {
-                array.AddText(View(text));
-            }
+            static_cast<JsonArray*>(current_)->AddText(View(text));
         } else {
-            auto& object = static_cast<JsonObject&>(*current_);
-            if (node != nullptr) {
-                object.SetNode(View(key), std::move(node));
-            } else {
-                object.SetText(View(key), View(text));
-            }
+            static_cast<JsonObject*>(current_)->SetText(View(key), View(text));
         }
+    }
+
+    /// As `AddToCurrent` for a container just opened; returns its slot among the waiting children, or
+    /// `kNoSlot` when the outermost container took it at once.
+    size_t AddContainer(Piece key, const JsonNodePtr& node) {
+        if (!open_.empty()) {
+            pending_.push_back(Pending{key, {}, nullptr, true});
+            return pending_.size() - 1;
+        }
+        if (currentIsArray_) {
+            static_cast<JsonArray*>(current_)->AddChild(JsonChild(node));
+        } else {
+            static_cast<JsonObject*>(current_)->SetNode(View(key), node);
+        }
+        return kNoSlot;
     }
 
     std::string_view View(const Piece& piece) const {
@@ -423,7 +446,8 @@ private:
     bool closedOnly_;
     std::vector<Open> open_;
     std::vector<Pending> pending_;
-    JsonNodePtr current_;
+    JsonNode* current_ = nullptr;
+    JsonNodePtr closed_;  // the outermost container, once closed
     bool currentIsArray_ = false;
     int currentDepth_ = 0;
     Token token_;
