@@ -1,6 +1,7 @@
 // Object operations: keyed and positional access over the insertion-ordered pairs, and the writers.
 #include "game/data/JsonObject.h"
 
+#include <cstring>
 #include <functional>
 
 #include "engine/base/CollectionChecks.h"
@@ -43,8 +44,12 @@ size_t JsonObject::BucketOf(std::string_view key) const noexcept {
 
 int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
     if (buckets_.empty()) {
+        // Sizes and first bytes rule out most keys before a comparison of the bytes.
         for (size_t i = 0; i < entries_.size(); ++i) {
-            if (IsUsed(entries_[i]) && entries_[i].key == key) {
+            const Entry& entry = entries_[i];
+            if (entry.key.size() == key.size() && IsUsed(entry) &&
+                (key.empty() || (entry.key[0] == key[0] &&
+                                 std::memcmp(entry.key.data(), key.data(), key.size()) == 0))) {
                 return static_cast<int32_t>(i);
             }
         }
