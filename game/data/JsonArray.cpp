@@ -21,6 +21,17 @@ std::shared_ptr<JsonArray> JsonArray::New() {
     return std::make_shared<JsonArray>();
 }
 
+std::shared_ptr<JsonArray> JsonArray::New(size_t count) {
+    if (count == 0 || count > UINT32_MAX) {
+        return New();
+    }
+    return MakeWithRoom<JsonArray, JsonChild>(static_cast<uint32_t>(count));
+}
+
+JsonArray::JsonArray(const JsonRoomPlace& room) : items_(JsonRoomAllocator<JsonChild>(room)) {
+    items_.reserve(room.count);
+}
+
 void JsonArray::AddChild(JsonChild child) {
     items_.push_back(std::move(child));
     ++version_;

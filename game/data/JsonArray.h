@@ -8,6 +8,7 @@
 
 #include "game/data/JsonChild.h"
 #include "game/data/JsonNode.h"
+#include "game/data/JsonRoom.h"
 
 namespace game {
 
@@ -39,6 +40,9 @@ public:
 
     /// A new empty array.
     static std::shared_ptr<JsonArray> New();
+    /// A new empty array with room for `count` children in its own heap block (for readers that know
+    /// the count).
+    static std::shared_ptr<JsonArray> New(size_t count);
 
     /// Appends `node`; the key is ignored.
     void Add(std::string_view key, JsonNodePtr node) override;
@@ -71,6 +75,8 @@ public:
     void Reserve(size_t count) { items_.reserve(items_.size() + count); }
 
     JsonArray() = default;
+    /// An array whose first children go in `room` (see `New(size_t)`).
+    explicit JsonArray(const JsonRoomPlace& room);
 
 protected:
     void AppendCompact(std::string& out, int depth) const override;
@@ -79,7 +85,7 @@ protected:
     void PrefetchChildren() const override;
 
 private:
-    std::vector<JsonChild> items_;
+    std::vector<JsonChild, JsonRoomAllocator<JsonChild>> items_;
     uint64_t version_ = 0;
 };
 

@@ -146,27 +146,29 @@ public:
             Fail("the text ends inside " + std::to_string(open_.size()) + " open container(s)");
         }
         // Containers left open keep what they got.
-        JsonNodePtr result = open_.empty() ? closed_ : open_.back().node;
+        if (open_.empty()) {
+            return closed_;
+        }
+        JsonNodePtr innermost = Pop(true);
         while (!open_.empty()) {
             Pop();
         }
-        return result;
+        return innermost;
     }
 
 private:
     /// An open container. Its children wait in `pending_` from `firstPending` on (their texts in the
-    /// input or in `spill_` from `spillMark` on), so it is filled once, at its close, with room for
-    /// exactly them and each key and leaf made where it is stored.
-    /// The container is held here until it closes; then it goes to its place among its parent's
-    /// waiting children (`parentSlot`), so no handle to it is copied.
+    /// input or in `spill_` from `spillMark` on); the node is made at the close, with room for exactly
+    /// them, each key and leaf made where it is stored, and goes to its place among its parent's
+    /// waiting children (`parentSlot`), or into the closed outermost container (`intoClosed`).
     struct Open {
-        JsonNodePtr node;
-        JsonArray* array;
-        JsonObject* object;
+        bool isArray;
+        bool intoClosed;
         int depth;
         size_t firstPending;
         size_t spillMark;
         size_t parentSlot;
+        Piece key;  // for `intoClosed`
     };
     /// A child waiting for its container's close: a container (`node`, filled when it closes), or a
     /// text leaf. Arrays ignore the key.
@@ -290,25 +292,17 @@ private:
 
     void OpenContainer(bool isObject) {
         Open open{};
-        if (isObject) {
-            auto object = JsonObject::New();
-            open.object = object.get();
-            open.node = std::move(object);
-        } else {
-            auto array = JsonArray::New();
-            open.array = array.get();
-            open.node = std::move(array);
-        }
+        open.isArray = !isObject;
         open.depth = 1;
         open.parentSlot = kNoSlot;
-        if (current_ != nullptr) {
+        if (started_) {
             TrimName();
             if (currentIsArray_) {
                 open.depth = currentDepth_ + 1;
-                open.parentSlot = AddContainer({}, open.node);
+                AddContainer({}, open);
             } else if (name_.size != 0) {
                 open.depth = currentDepth_ + 1;
-                open.parentSlot = AddContainer(name_, open.node);
+                AddContainer(name_, open);
             }
         }
         if (open.depth > JsonNode::kMaxDepth) {
@@ -317,10 +311,10 @@ private:
         Reset();
         open.firstPending = pending_.size();
         open.spillMark = spill_.size();
-        current_ = open.node.get();
-        currentIsArray_ = open.array != nullptr;
+        started_ = true;
+        currentIsArray_ = open.isArray;
         currentDepth_ = open.depth;
-        open_.push_back(std::move(open));
+        open_.push_back(open);
     }
 
     void CloseContainer(size_t i) {
@@ -334,59 +328,74 @@ private:
         Pop();
         Reset();
         if (!open_.empty()) {
-            current_ = open_.back().node.get();
-            currentIsArray_ = open_.back().array != nullptr;
+            currentIsArray_ = open_.back().isArray;
             currentDepth_ = open_.back().depth;
         }
     }
 
-    /// Closes the innermost container: fills it and puts it in its place. The outermost one stays the
-    /// current container once closed (later values still go to it).
-    void Pop() {
-        Open& open = open_.back();
-        Flush(open);
-        if (open.parentSlot != kNoSlot) {
-            pending_[open.parentSlot].node = std::move(open.node);
-        } else if (open_.size() == 1) {
-            closed_ = std::move(open.node);
-        }
+    /// Closes the innermost container: makes and fills it and puts it in its place. The outermost one
+    /// stays the current container once closed (later values still go to it). Returns the node when
+    /// `keep` says so.
+    JsonNodePtr Pop(bool keep = false) {
+        const Open open = open_.back();
         open_.pop_back();
+        JsonNodePtr node = Build(open);
+        JsonNodePtr kept = keep ? node : nullptr;
+        if (open.parentSlot != kNoSlot) {
+            pending_[open.parentSlot].node = std::move(node);
+        } else if (open.intoClosed) {
+            if (closedIsArray_) {
+                static_cast<JsonArray&>(*closed_).AddChild(JsonChild(node));
+            } else {
+                static_cast<JsonObject&>(*closed_).SetNode(View(open.key), node);
+            }
+        }
+        if (open_.empty()) {
+            closed_ = std::move(node);
+            closedIsArray_ = open.isArray;
+        }
+        return kept;
     }
 
-    /// Moves the children waiting for a container into it, in order, as its `Add` would have taken them.
-    void Flush(const Open& open) {
+    /// The node of `open`, holding the children waiting for it, in order, as its `Add` would have taken
+    /// them.
+    JsonNodePtr Build(const Open& open) {
         const size_t first = open.firstPending;
         const size_t count = pending_.size() - first;
-        if (open.object != nullptr) {
-            open.object->Reserve(count);
+        JsonNodePtr node;
+        if (open.isArray) {
+            auto array = JsonArray::New(count);
             for (size_t k = first; k < pending_.size(); ++k) {
                 Pending& pending = pending_[k];
                 if (pending.container) {
-                    open.object->SetNode(View(pending.key), std::move(pending.node));
+                    array->AddChild(JsonChild(std::move(pending.node)));
                 } else {
-                    open.object->SetText(View(pending.key), View(pending.text));
+                    array->AddText(View(pending.text));
                 }
             }
+            node = std::move(array);
         } else {
-            open.array->Reserve(count);
+            auto object = JsonObject::New(count);
             for (size_t k = first; k < pending_.size(); ++k) {
                 Pending& pending = pending_[k];
                 if (pending.container) {
-                    open.array->AddChild(JsonChild(std::move(pending.node)));
+                    object->SetNode(View(pending.key), std::move(pending.node));
                 } else {
-                    open.array->AddText(View(pending.text));
+                    object->SetText(View(pending.key), View(pending.text));
                 }
             }
+            node = std::move(object);
         }
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
         spill_.resize(open.spillMark);
+        return node;
     }
 
     void CompleteValue() {
-        if (current_ != nullptr && currentIsArray_) {
+        if (started_ && currentIsArray_) {
             AddToCurrent({}, token_.TakePiece(text_, spill_));
         } else if (name_.size != 0) {
-            if (current_ == nullptr) {
+            if (!started_) {
                 Fail("the named value \"" + std::string(View(name_)) + "\" is outside every container");
             }
             AddToCurrent(name_, token_.TakePiece(text_, spill_));
@@ -398,26 +407,23 @@ private:
     void AddToCurrent(Piece key, Piece text) {
         if (!open_.empty()) {
             pending_.push_back(Pending{key, text, nullptr, false});
-        } else if (currentIsArray_) {
-            static_cast<JsonArray*>(current_)->AddText(View(text));
+        } else if (closedIsArray_) {
+            static_cast<JsonArray&>(*closed_).AddText(View(text));
         } else {
-            static_cast<JsonObject*>(current_)->SetText(View(key), View(text));
+            static_cast<JsonObject&>(*closed_).SetText(View(key), View(text));
         }
     }
 
-    /// As `AddToCurrent` for a container just opened; returns its slot among the waiting children, or
-    /// `kNoSlot` when the outermost container took it at once.
-    size_t AddContainer(Piece key, const JsonNodePtr& node) {
+    /// As `AddToCurrent` for the container `open` just opened: it takes a place among the waiting
+    /// children, or goes into the closed outermost container when it closes.
+    void AddContainer(Piece key, Open& open) {
         if (!open_.empty()) {
             pending_.push_back(Pending{key, {}, nullptr, true});
-            return pending_.size() - 1;
-        }
-        if (currentIsArray_) {
-            static_cast<JsonArray*>(current_)->AddChild(JsonChild(node));
+            open.parentSlot = pending_.size() - 1;
         } else {
-            static_cast<JsonObject*>(current_)->SetNode(View(key), node);
+            open.intoClosed = true;
+            open.key = key;
         }
-        return kNoSlot;
     }
 
     std::string_view View(const Piece& piece) const {
@@ -446,8 +452,9 @@ private:
     bool closedOnly_;
     std::vector<Open> open_;
     std::vector<Pending> pending_;
-    JsonNode* current_ = nullptr;
-    JsonNodePtr closed_;  // the outermost container, once closed
+    bool started_ = false;  // a container was opened
+    JsonNodePtr closed_;    // the outermost container, once closed
+    bool closedIsArray_ = false;
     bool currentIsArray_ = false;
     int currentDepth_ = 0;
     Token token_;

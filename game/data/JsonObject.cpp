@@ -38,6 +38,17 @@ std::shared_ptr<JsonObject> JsonObject::New() {
     return std::make_shared<JsonObject>();
 }
 
+std::shared_ptr<JsonObject> JsonObject::New(size_t pairs) {
+    if (pairs == 0 || pairs > UINT32_MAX) {
+        return New();
+    }
+    return MakeWithRoom<JsonObject, Entry>(static_cast<uint32_t>(pairs));
+}
+
+JsonObject::JsonObject(const JsonRoomPlace& room) : entries_(JsonRoomAllocator<Entry>(room)) {
+    entries_.reserve(room.count);
+}
+
 size_t JsonObject::BucketOf(std::string_view key) const noexcept {
     return std::hash<std::string_view>{}(key) & (buckets_.size() - 1);
 }
@@ -48,8 +59,8 @@ int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
         for (size_t i = 0; i < entries_.size(); ++i) {
             const Entry& entry = entries_[i];
             if (entry.key.size() == key.size() && IsUsed(entry) &&
-                (key.empty() || (entry.key[0] == key[0] &&
-                                 std::memcmp(entry.key.data(), key.data(), key.size()) == 0))) {
+                (key.empty() ||
+                 (entry.key[0] == key[0] && std::memcmp(entry.key.data(), key.data(), key.size()) == 0))) {
                 return static_cast<int32_t>(i);
             }
         }

@@ -10,6 +10,7 @@
 
 #include "game/data/JsonChild.h"
 #include "game/data/JsonNode.h"
+#include "game/data/JsonRoom.h"
 
 namespace game {
 
@@ -42,6 +43,9 @@ public:
 
     /// A new empty object.
     static std::shared_ptr<JsonObject> New();
+    /// A new empty object with room for `pairs` pairs in its own heap block (for readers that know the
+    /// count).
+    static std::shared_ptr<JsonObject> New(size_t pairs);
 
     /// An empty key: `node` goes under a fresh random key (36-character hyphenated hex); a present key:
     /// its value is replaced in place; else a new pair.
@@ -84,6 +88,8 @@ public:
     void Reserve(size_t count) { entries_.reserve(entries_.size() + count); }
 
     JsonObject() = default;
+    /// An object whose first pairs go in `room` (see `New(size_t)`).
+    explicit JsonObject(const JsonRoomPlace& room);
 
 protected:
     void AppendCompact(std::string& out, int depth) const override;
@@ -116,7 +122,7 @@ private:
     void Rehash(size_t buckets);
     size_t BucketOf(std::string_view key) const noexcept;
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, JsonRoomAllocator<Entry>> entries_;
     std::vector<int32_t> buckets_;  // empty while the object is small
     int32_t freeList_ = -1;
     int32_t freeCount_ = 0;

@@ -202,6 +202,42 @@ TEST(JsonNodeTest, PairOrderReusesFreedPositionsLastFreedFirst) {
     }
 }
 
+// Containers made with room for their first children (as the readers make them) behave as others when
+// they grow past the room, shrink and grow again.
+TEST(JsonNodeTest, ContainersMadeWithRoomBehaveAsOthers) {
+    for (const size_t room : {size_t{1}, size_t{2}, size_t{8}, size_t{9}, size_t{40}}) {
+        auto roomy = JsonObject::New(room);
+        auto plain = JsonObject::New();
+        auto roomyArray = JsonArray::New(room);
+        auto plainArray = JsonArray::New();
+        const JsonNodePtr first = Leaf("first");
+        roomy->Add("k0", first);
+        roomyArray->Add(first);
+        plain->Add("k0", Leaf("first"));
+        plainArray->Add(Leaf("first"));
+        for (size_t i = 1; i < room + 12; ++i) {
+            for (JsonNode* node :
+                 {static_cast<JsonNode*>(roomy.get()), static_cast<JsonNode*>(plain.get()),
+                  static_cast<JsonNode*>(roomyArray.get()), static_cast<JsonNode*>(plainArray.get())}) {
+                node->Add("k" + std::to_string(i), JsonText::New(std::to_string(i)));
+            }
+            if (i % 3 == 0) {
+                for (const auto& object : {roomy, plain}) {
+                    object->Remove("k" + std::to_string(i / 2));
+                }
+                for (const auto& array : {roomyArray, plainArray}) {
+                    array->Remove(static_cast<int32_t>(i / 2));
+                }
+            }
+        }
+        EXPECT_EQ(roomy->Get("k0"), first) << room;
+        EXPECT_EQ(roomyArray->Get(0), first) << room;
+        EXPECT_EQ(roomy->ToString(), plain->ToString()) << room;
+        EXPECT_EQ(roomyArray->ToString(), plainArray->ToString()) << room;
+        EXPECT_EQ(Keys(*roomy), Keys(*plain)) << room;
+    }
+}
+
 TEST(JsonNodeTest, EmptyKeysGetFreshUniqueKeys) {
     const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     auto object = JsonObject::New();
