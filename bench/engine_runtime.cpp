@@ -346,4 +346,34 @@ void BM_EmptyUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyUpdates)->Arg(1)->Arg(100)->Arg(10000);
 
+/// The destroy figure's timed part at one size, per object (for profiles: the timed part is
+/// `DestroyFrame`, the rebuild between frames is not timed).
+[[gnu::noinline]] void DestroyFrame(BenchWorld& world, const std::vector<Ref<engine::GameObject>>& objects) {
+    for (const Ref<engine::GameObject>& object : objects) {
+        engine::Object::Destroy(object);
+    }
+    world.RunFrame(kTick, 0);
+    benchmark::ClobberMemory();
+}
+void BM_DestroyRoutineObjects(benchmark::State& state) {
+    BenchWorld world;
+    std::vector<Ref<engine::GameObject>> objects;
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            const Ref<engine::GameObject> object = engine::GameObject::Create("Sleeper");
+            const auto sleeper = object->AddComponent<bench::Sleeper>();
+            sleeper->StartCoroutine(sleeper->Sleep());
+            objects.push_back(object);
+        }
+        world.RunFrame(kTick, 0);
+        state.ResumeTiming();
+        DestroyFrame(world, objects);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DestroyRoutineObjects)->Arg(100)->Iterations(2000);
+BENCHMARK(BM_DestroyRoutineObjects)->Arg(10000)->Iterations(20);
+
 }  // namespace

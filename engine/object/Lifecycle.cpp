@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Arithmetic.h"
+#include "engine/object/CachedCast.h"
 #include "engine/object/CallbackGuard.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
@@ -13,12 +14,15 @@
 #include "engine/object/Transform.h"
 
 namespace engine {
-namespace {
 
-struct DestroyRequest {
+struct Lifecycle::DestroyRequest {
     Ref<Object> object;
     int64_t due = 0;
 };
+
+namespace {
+
+using DestroyRequest = Lifecycle::DestroyRequest;
 
 struct State {
     LifecycleObserver* observer = nullptr;
@@ -34,6 +38,34 @@ State& TheState() {
     static State state;
     return state;
 }
+
+/// A vector lent from a pool of emptied ones, so a walk that runs once per destroyed object does not
+/// allocate; nested walks (a callback destroying more) each borrow their own.
+template <typename T>
+class Scratch {
+public:
+    Scratch() {
+        std::vector<std::vector<T>>& pool = Pool();
+        if (!pool.empty()) {
+            items = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~Scratch() {
+        items.clear();
+        Pool().push_back(std::move(items));
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::vector<T> items;
+
+private:
+    static std::vector<std::vector<T>>& Pool() {
+        static std::vector<std::vector<T>> pool;
+        return pool;
+    }
+};
 
 struct BatchEntry {
     Ref<Component> component;
@@ -140,7 +172,7 @@ void Lifecycle::GoLive(Component& component) {
         return;
     }
     component.live_ = true;
-    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&component)) {
+    if (auto* behaviour = CachedCast<MonoBehaviour>(&component)) {
         const bool first = behaviour->firstEnableSequence_ == 0;
         if (first) {
             behaviour->firstEnableSequence_ = ++TheState().enableSequence;
@@ -157,7 +189,7 @@ void Lifecycle::GoDormant(Component& component) {
         return;
     }
     component.live_ = false;
-    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&component)) {
+    if (auto* behaviour = CachedCast<MonoBehaviour>(&component)) {
         if (LifecycleObserver* observer = TheState().observer) {
             observer->BehaviourDisabled(*behaviour);
         }
@@ -194,7 +226,7 @@ void Lifecycle::LeftActiveHierarchy(GameObject& root) {
         if (component == nullptr || component->gameObject_->activeInHierarchy_) {
             continue;
         }
-        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(component)) {
+        if (auto* behaviour = CachedCast<MonoBehaviour>(component)) {
             if (LifecycleObserver* observer = TheState().observer) {
                 observer->BehaviourDeactivated(*behaviour);
             }
@@ -230,13 +262,13 @@ int64_t Lifecycle::get_destroyClock() noexcept {
     return TheState().clock;
 }
 
-void Lifecycle::QueueDestroy(Object& object, float seconds) {
+void Lifecycle::QueueDestroy(ObjectId object, float seconds) {
     State& state = TheState();
     int64_t delay = 0;
     if (seconds > 0.0f) {
         delay = TruncToInt64(std::floor(static_cast<double>(seconds) * 1e6 + 0.5));
     }
-    state.requests.push_back({Ref<Object>(&object), SaturatingAdd64(state.clock, delay)});
+    state.requests.push_back({Ref<Object>(object), SaturatingAdd64(state.clock, delay)});
 }
 
 void Lifecycle::RunDueDestroys() {
@@ -254,14 +286,36 @@ void Lifecycle::RunDueDestroys() {
         }
     }
     state.requests.resize(waiting);
-    for (const DestroyRequest& request : due) {
-        if (Object* object = request.object.Get()) {
+    for (size_t i = 0; i < due.size(); ++i) {
+        PrefetchDestroy(due, i);
+        if (Object* object = due[i].object.Get()) {
             DestroyNow(*object);
         }
     }
     due.clear();
     if (state.spare.capacity() < due.capacity()) {
         state.spare.swap(due);
+    }
+}
+
+void Lifecycle::PrefetchDestroy(std::span<const DestroyRequest> due, size_t next) noexcept {
+    // A destroy reads the object's slot, the object, its component list and its components, each far
+    // from the previous request's: each comes in a step after the one it is found through.
+    const auto objectAt = [&](size_t at) { return at < due.size() ? due[at].object.Get() : nullptr; };
+    if (next + 4 < due.size()) {
+        ObjectTable::PrefetchSlot(due[next + 4].object.get_id());
+    }
+    if (Object* object = objectAt(next + 3)) {
+        ObjectTable::PrefetchBlock(object, sizeof(GameObject));
+    }
+    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 2))) {
+        ObjectTable::PrefetchBlock(gameObject->components_.data(),
+                                   gameObject->components_.size() * sizeof(Component*));
+    }
+    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 1))) {
+        for (Component* component : gameObject->components_) {
+            ObjectTable::PrefetchBlock(component, 128);
+        }
     }
 }
 
@@ -274,10 +328,10 @@ void Lifecycle::FreeDestroyedObjects() noexcept {
 }
 
 void Lifecycle::DestroyNow(Object& object) {
-    if (auto* gameObject = dynamic_cast<GameObject*>(&object)) {
+    if (auto* gameObject = CachedCast<GameObject>(&object)) {
         DestroyGameObject(*gameObject);
-    } else if (auto* component = dynamic_cast<Component*>(&object)) {
-        if (dynamic_cast<Transform*>(component) != nullptr) {
+    } else if (auto* component = CachedCast<Component>(&object)) {
+        if (CachedCast<Transform>(component) != nullptr) {
             EngineLog(EngineLogKind::Error, "Object::Destroy: the Transform of '" + component->get_name() +
                                                 "' cannot be destroyed; destroy the game object instead");
             return;
@@ -292,7 +346,8 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
     if (root.destroying_) {
         return;
     }
-    std::vector<GameObject*> objects;
+    Scratch<GameObject*> tree;
+    std::vector<GameObject*>& objects = tree.items;
     CollectTree(root, false, objects);
     for (GameObject* object : objects) {
         object->destroying_ = true;
@@ -301,8 +356,12 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
     // Objects and components the callbacks put into the dying tree go with it, with their own callbacks
     // in a later round; a tree that keeps growing is cut off after a few rounds.
     constexpr int32_t kRounds = 16;
+    Scratch<Ref<Component>> roundComponents;
+    std::vector<Ref<Component>>& components = roundComponents.items;
+    Scratch<GameObject*> grown;
+    std::vector<GameObject*>& now = grown.items;
     for (int32_t round = 0; round < kRounds; ++round) {
-        std::vector<Ref<Component>> components;
+        components.clear();
         for (GameObject* object : objects) {
             for (Component* component : object->components_) {
                 if (!component->destroying_) {
@@ -316,7 +375,7 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
         for (const Ref<Component>& handle : components) {
             if (Component* component = handle.Get()) {
                 GoDormant(*component);
-                if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+                if (auto* behaviour = CachedCast<MonoBehaviour>(handle.Get()); behaviour && *observer) {
                     (*observer)->BehaviourDeactivated(*behaviour);
                 }
             }
@@ -330,11 +389,11 @@ void Lifecycle::DestroyGameObject(GameObject& root) {
             if (component->awakeCalled_) {
                 CallGuarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
             }
-            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(handle.Get()); behaviour && *observer) {
+            if (auto* behaviour = CachedCast<MonoBehaviour>(handle.Get()); behaviour && *observer) {
                 (*observer)->BehaviourDestroyed(*behaviour);
             }
         }
-        std::vector<GameObject*> now;
+        now.clear();
         CollectTree(root, false, now);
         for (GameObject* object : now) {
             if (!object->destroying_) {
@@ -369,7 +428,7 @@ void Lifecycle::DestroyComponent(Component& component) {
     const Ref<Component> handle(&component);
     LifecycleObserver* const* observer = &TheState().observer;
     GoDormant(component);
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+    auto* behaviour = CachedCast<MonoBehaviour>(&component);
     if (behaviour != nullptr && *observer) {
         (*observer)->BehaviourDeactivated(*behaviour);
     }

@@ -62,6 +62,9 @@ public:
     /// Drops every object, scene and request without callbacks, and the observer (between tests).
     static void Reset() noexcept;
 
+    /// One queued `Destroy` (the lifecycle's own).
+    struct DestroyRequest;
+
 private:
     friend class Object;
     friend class GameObject;
@@ -79,7 +82,10 @@ private:
     /// A new component on a live object: a batch of that component (unless suspended).
     static void ComponentAdded(Component& component);
     static void EnabledChanged(Behaviour& behaviour);
-    static void QueueDestroy(Object& object, float seconds);
+    /// Queues the object's destroy by its id, so a request does not read the object.
+    static void QueueDestroy(ObjectId object, float seconds);
+    /// Prefetches what destroying the requests just after `next` will read.
+    static void PrefetchDestroy(std::span<const DestroyRequest> due, size_t next) noexcept;
     static void DestroyNow(Object& object);
     static void DestroyGameObject(GameObject& object);
     static void DestroyComponent(Component& component);

@@ -30,8 +30,8 @@ void ThrowInvalidRefCast(const Object& object, const TypeInfo& target) {
 }  // namespace detail
 
 void Object::Destroy(Ref<Object> object, float seconds) {
-    if (Object* target = object.Get()) {
-        Lifecycle::QueueDestroy(*target, seconds);
+    if (object) {
+        Lifecycle::QueueDestroy(object.get_id(), seconds);
     }
 }
 

@@ -101,6 +101,14 @@ void ObjectTable::FreeDead() noexcept {
     // Destructors may not reach other objects, but moving the list out keeps this safe if one kills more.
     std::vector<std::unique_ptr<Object>> dead;
     dead.swap(store.dead);
+    // The dead lie far apart and were last read a while ago: the next ones are asked for early.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < dead.size(); ++i) {
+        if (i + kAhead < dead.size()) {
+            PrefetchBlock(dead[i + kAhead].get(), 192);
+        }
+        dead[i].reset();
+    }
     dead.clear();
     // The emptied list goes back, so a frame that kills many does not grow a new one from nothing.
     if (store.dead.empty()) {

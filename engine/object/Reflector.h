@@ -342,6 +342,29 @@ TypeInfo::TypeInfo(TypeTag<C, B>, const char* name, const char* fullName) : name
         isScript_ = base_->isScriptBase_ || base_->isScript_;
     }
     isScriptBase_ = std::is_same_v<C, MonoBehaviour>;
+    if constexpr (std::is_base_of_v<MonoBehaviour, C> && !std::is_same_v<C, MonoBehaviour>) {
+        // A call is left to the base when the nearest declaration is MonoBehaviour's own; an overload
+        // set or an inaccessible override counts as overridden.
+        using Plain = void (MonoBehaviour::*)();
+        const auto inherits = [](auto pointer) { return std::is_same_v<decltype(pointer), Plain>; };
+        uint8_t calls = 0;
+        if constexpr (requires { &C::FixedUpdate; }) {
+            calls |= inherits(&C::FixedUpdate) ? 0 : kFixedUpdate;
+        } else {
+            calls |= kFixedUpdate;
+        }
+        if constexpr (requires { &C::Update; }) {
+            calls |= inherits(&C::Update) ? 0 : kUpdate;
+        } else {
+            calls |= kUpdate;
+        }
+        if constexpr (requires { &C::LateUpdate; }) {
+            calls |= inherits(&C::LateUpdate) ? 0 : kLateUpdate;
+        } else {
+            calls |= kLateUpdate;
+        }
+        frameCalls_ = calls;
+    }
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) {
         factory_ = []() -> std::unique_ptr<Object> { return std::make_unique<C>(); };
     }

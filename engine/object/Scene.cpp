@@ -19,7 +19,9 @@ struct SceneData {
     bool kept = false;     // the scene kept across loads: not in the load order
     bool dormant = false;  // prefab assets and scenes awaiting activation: not loaded, nothing wakes
     // Root objects in order. A root that leaves leaves a hole (null), so removal takes constant time
-    // whatever the scene holds; the holes are closed once they outnumber the roots.
+    // whatever the scene holds (holes at the end are dropped at once). Holes that outnumber the roots
+    // are closed by the next walk or append, not as roots leave: a frame removing many roots renumbers
+    // only what is left, once.
     std::vector<GameObject*> roots;
     int32_t rootCount = 0;
 };
@@ -46,6 +48,11 @@ SceneData* Find(int32_t handle) noexcept {
         return nullptr;
     }
     return &scenes.list[static_cast<size_t>(index)];
+}
+
+bool HasManyHoles(const SceneData& data) noexcept {
+    const size_t holes = data.roots.size() - static_cast<size_t>(data.rootCount);
+    return holes > 32 && holes > static_cast<size_t>(data.rootCount);
 }
 
 const std::string& EmptyText() {
@@ -86,7 +93,10 @@ int32_t Scene::get_rootCount() const noexcept {
 
 std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
     std::vector<Ref<GameObject>> roots;
-    if (const SceneData* data = Find(handle_)) {
+    if (SceneData* data = Find(handle_)) {
+        if (HasManyHoles(*data)) {
+            SceneList::CloseRoots(data->roots);
+        }
         roots.reserve(static_cast<size_t>(data->rootCount));
         for (GameObject* root : data->roots) {
             if (root != nullptr) {
@@ -218,6 +228,9 @@ void SceneList::OrderChanged() noexcept {
 void SceneList::AddRoot(int32_t handle, GameObject& object) {
     SceneData* data = Find(handle);
     ENGINE_ASSERT(data != nullptr);
+    if (HasManyHoles(*data)) {
+        CloseRoots(data->roots);
+    }
     object.rootSlot_ = static_cast<int32_t>(data->roots.size());
     data->roots.push_back(&object);
     ++data->rootCount;
@@ -237,9 +250,8 @@ void SceneList::RemoveRoot(GameObject& object) noexcept {
     object.rootSlot_ = -1;
     --data->rootCount;
     OrderChanged();
-    const size_t holes = data->roots.size() - static_cast<size_t>(data->rootCount);
-    if (holes > 32 && holes > static_cast<size_t>(data->rootCount)) {
-        CloseRoots(data->roots);
+    while (!data->roots.empty() && data->roots.back() == nullptr) {
+        data->roots.pop_back();
     }
 }
 

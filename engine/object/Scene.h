@@ -75,6 +75,7 @@ private:
     friend class Transform;
     friend class Lifecycle;
     friend class Object;
+    friend class Scene;
 
     /// The scene value for a handle (invalid for 0).
     static Scene SceneOf(int32_t handle) noexcept { return Scene(handle); }

@@ -1,6 +1,7 @@
 // TypeInfo: what the engine knows about a class: names, base, factory, script flag, fields, methods.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,12 @@ public:
     bool get_isScript() const noexcept { return isScript_; }
     /// True for `MonoBehaviour`, where by-name lookups stop.
     bool get_isScriptBase() const noexcept { return isScriptBase_; }
+
+    /// The frame calls a script class may leave to `MonoBehaviour`'s empty bodies.
+    enum FrameCall : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+    /// The `FrameCall` bits of the calls this class or a base below `MonoBehaviour` overrides (every bit
+    /// where that cannot be told); the frame loop skips the others, as calling them does nothing.
+    uint8_t get_frameCalls() const noexcept { return frameCalls_; }
 
     /// True when this type derives from `other` (not when it is `other`).
     bool IsSubclassOf(const TypeInfo& other) const noexcept;
@@ -87,6 +94,7 @@ private:
     const TypeInfo* base_ = nullptr;
     bool isScript_ = false;
     bool isScriptBase_ = false;
+    uint8_t frameCalls_ = kFixedUpdate | kUpdate | kLateUpdate;
     std::unique_ptr<Object> (*factory_)() = nullptr;
     std::vector<const TypeInfo& (*)()> requires_;
     std::vector<FieldInfo> fields_;

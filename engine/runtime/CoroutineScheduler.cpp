@@ -53,11 +53,10 @@ void CoroutineScheduler::DestroyAll() noexcept {
         }
     }
     dueWaiting_ = 0;
-    ended_.clear();
+    RecycleEnded();
     // A destructor run here may start another routine; that one goes too. Frames go in start order.
     while (!records_.empty()) {
-        std::unordered_map<uint64_t, std::unique_ptr<Record>> records;
-        records.swap(records_);
+        records_ = RecordTable();
         std::vector<Record*> order;
         order.swap(order_);
         orderHoles_ = 0;
@@ -69,32 +68,159 @@ void CoroutineScheduler::DestroyAll() noexcept {
                 frame->frame_->Destroy();
             }
         }
+        for (Record* record : order) {
+            if (record != nullptr) {
+                Recycle(record);
+            }
+        }
     }
 }
 
-void CoroutineScheduler::Enter(std::unique_ptr<Record> record) {
-    record->slot = order_.size();
-    order_.push_back(record.get());
-    const uint64_t id = record->id;
-    records_.emplace(id, std::move(record));
-}
-
-std::unique_ptr<CoroutineScheduler::Record> CoroutineScheduler::Withdraw(uint64_t id) {
-    const auto found = records_.find(id);
-    if (found == records_.end()) {
+CoroutineScheduler::Record* CoroutineScheduler::RecordTable::Find(uint64_t id) const noexcept {
+    if (count_ == 0 || id == 0) {
         return nullptr;
     }
-    std::unique_ptr<Record> record = std::move(found->second);
-    records_.erase(found);
-    order_[record->slot] = nullptr;
-    if (++orderHoles_ > 32 && orderHoles_ * 2 > order_.size()) {
-        std::erase(order_, nullptr);
-        for (size_t slot = 0; slot < order_.size(); ++slot) {
-            order_[slot]->slot = slot;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Home(id);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.id == id) {
+            return slot.record;
         }
-        orderHoles_ = 0;
+        if (slot.id == 0) {
+            return nullptr;
+        }
     }
+}
+
+size_t CoroutineScheduler::RecordTable::Home(uint64_t id) const noexcept {
+    const uint64_t folded = id ^ (id >> bits_) ^ (id >> (2 * bits_));
+    return static_cast<size_t>(folded) & (slots_.size() - 1);
+}
+
+void CoroutineScheduler::RecordTable::Insert(Record* record) {
+    // At most half full, so probes stay short.
+    if ((count_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        bits_ = old.empty() ? 4 : bits_ + 1;
+        slots_.assign(size_t{1} << bits_, Slot());
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.id != 0) {
+                Insert(slot.record);
+            }
+        }
+    }
+    // Robin Hood order: an entry further from its home takes the slot of one nearer to its own, so every
+    // run is sorted by home and a removal stops at the first entry sitting at home.
+    const size_t mask = slots_.size() - 1;
+    Slot entry{record->id, record};
+    size_t i = Home(entry.id);
+    size_t distance = 0;
+    while (slots_[i].id != 0) {
+        const size_t theirs = (i - Home(slots_[i].id)) & mask;
+        if (theirs < distance) {
+            std::swap(entry, slots_[i]);
+            distance = theirs;
+        }
+        i = (i + 1) & mask;
+        ++distance;
+    }
+    slots_[i] = entry;
+    ++count_;
+}
+
+CoroutineScheduler::Record* CoroutineScheduler::RecordTable::Erase(uint64_t id) noexcept {
+    if (count_ == 0 || id == 0) {
+        return nullptr;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t hole = Home(id);
+    while (slots_[hole].id != id) {
+        if (slots_[hole].id == 0) {
+            return nullptr;
+        }
+        hole = (hole + 1) & mask;
+    }
+    Record* record = slots_[hole].record;
+    --count_;
+    // The entries after it that sit away from home move back one.
+    for (size_t next = (hole + 1) & mask; slots_[next].id != 0 && Home(slots_[next].id) != next;
+         next = (next + 1) & mask) {
+        slots_[hole] = slots_[next];
+        hole = next;
+    }
+    slots_[hole] = Slot();
     return record;
+}
+
+CoroutineScheduler::Record* CoroutineScheduler::NewRecord() {
+    if (freeRecords_.empty()) {
+        constexpr size_t kBlock = 64;
+        recordBlocks_.push_back(std::make_unique<Record[]>(kBlock));
+        Record* block = recordBlocks_.back().get();
+        freeRecords_.reserve(freeRecords_.size() + kBlock);
+        for (size_t i = kBlock; i-- > 0;) {
+            freeRecords_.push_back(&block[i]);
+        }
+    }
+    Record* record = freeRecords_.back();
+    freeRecords_.pop_back();
+    // An ended shell was cleared as it ended but for these two.
+    record->id = 0;
+    record->finished = false;
+    return record;
+}
+
+void CoroutineScheduler::Clear(Record& record) noexcept {
+    // The stack's and the name's buffers stay for the next routine; everything else starts over.
+    std::vector<Routine> stack = std::move(record.stack);
+    stack.clear();
+    std::string name = std::move(record.ownerName);
+    record = Record();
+    record.stack = std::move(stack);
+    record.ownerName = std::move(name);
+}
+
+void CoroutineScheduler::Recycle(Record* record) noexcept {
+    Clear(*record);
+    freeRecords_.push_back(record);
+}
+
+void CoroutineScheduler::RecycleEnded() noexcept {
+    // Ended shells were cleared as they ended.
+    freeRecords_.insert(freeRecords_.end(), ended_.begin(), ended_.end());
+    ended_.clear();
+}
+
+void CoroutineScheduler::Enter(Record* record) {
+    if (OrderWantsClosing()) {
+        CloseOrder();
+    }
+    record->slot = order_.size();
+    order_.push_back(record);
+    records_.Insert(record);
+}
+
+CoroutineScheduler::Record* CoroutineScheduler::Withdraw(uint64_t id) {
+    Record* record = records_.Erase(id);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    order_[record->slot] = nullptr;
+    ++orderHoles_;
+    return record;
+}
+
+bool CoroutineScheduler::OrderWantsClosing() const noexcept {
+    return orderHoles_ > 32 && orderHoles_ * 2 > order_.size();
+}
+
+void CoroutineScheduler::CloseOrder() noexcept {
+    std::erase(order_, nullptr);
+    for (size_t slot = 0; slot < order_.size(); ++slot) {
+        order_[slot]->slot = slot;
+    }
+    orderHoles_ = 0;
 }
 
 void CoroutineScheduler::StopOrphans() {
@@ -108,7 +234,7 @@ void CoroutineScheduler::StopOrphans() {
     for (uint64_t id : orphans) {
         RequestStop(id);
     }
-    ended_.clear();
+    RecycleEnded();
 }
 
 CoroutineScheduler& CoroutineScheduler::Current() {
@@ -120,8 +246,7 @@ CoroutineScheduler& CoroutineScheduler::Current() {
 }
 
 CoroutineScheduler::Record* CoroutineScheduler::Find(uint64_t id) noexcept {
-    auto found = records_.find(id);
-    return found != records_.end() ? found->second.get() : nullptr;
+    return records_.Find(id);
 }
 
 Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
@@ -139,16 +264,16 @@ Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
         return Coroutine();
     }
     routine.frame_->started = true;
-    auto record = std::make_unique<Record>();
+    Record* record = NewRecord();
     record->id = nextCoroutineId++;
     record->owner = Ref<MonoBehaviour>(&owner);
     record->ownerId = owner.GetObjectId();
-    record->ownerClass = owner.GetType().get_name();
+    record->ownerClass = &owner.GetType().get_name();
     record->ownerName = owner.get_name();
     record->stack.push_back(std::move(routine));
     const uint64_t id = record->id;
     owner.routines_.push_back(id);
-    Enter(std::move(record));
+    Enter(record);
     Drive(id);
     return Coroutine(id);
 }
@@ -291,7 +416,7 @@ void CoroutineScheduler::RequestStop(uint64_t id) {
 }
 
 void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
-    std::unique_ptr<Record> record = Withdraw(id);
+    Record* record = Withdraw(id);
     if (record == nullptr) {
         return;
     }
@@ -303,11 +428,11 @@ void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
         frame->frame_->Destroy();
     }
     std::vector<uint64_t> waiters = std::move(record->waiters);
-    record->stack.clear();
-    record->custom.reset();
-    record->operation.reset();
+    // The shell is cleared while its lines are at hand; a pass's picks read only its id and end.
+    Clear(*record);
+    record->id = id;
     record->finished = true;
-    ended_.push_back(std::move(record));
+    ended_.push_back(record);
     std::sort(waiters.begin(), waiters.end());
     for (uint64_t waiter : waiters) {
         Record* waiting = Find(waiter);
@@ -329,10 +454,10 @@ void CoroutineScheduler::LogFailure(const Record& record, const std::exception_p
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        line = record.ownerClass + "::Coroutine: " + ExceptionTypeName(e) + ": " + e.what() + " (on '" +
+        line = *record.ownerClass + "::Coroutine: " + ExceptionTypeName(e) + ": " + e.what() + " (on '" +
                name + "')";
     } catch (...) {
-        line = record.ownerClass + "::Coroutine: unknown exception (on '" + name + "')";
+        line = *record.ownerClass + "::Coroutine: unknown exception (on '" + name + "')";
     }
     EngineLog(EngineLogKind::Exception, line);
 }
@@ -364,20 +489,48 @@ void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
     if (owner.routines_.empty()) {
         return;
     }
-    // Stopping may end other routines of the owner (a destructor stops them), so the ids are copied.
+    // Stopping may end other routines of the owner (a destructor stops them), so the ids are copied
+    // (most owners run a few: those stay off the heap).
+    constexpr size_t kInline = 8;
+    const size_t count = owner.routines_.size();
+    if (count <= kInline) {
+        uint64_t ids[kInline];
+        std::copy(owner.routines_.begin(), owner.routines_.end(), ids);
+        for (size_t i = 0; i < count; ++i) {
+            RequestStop(ids[i]);
+        }
+        return;
+    }
     const std::vector<uint64_t> ids = owner.routines_;
     for (uint64_t id : ids) {
         RequestStop(id);
     }
 }
 
-void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Picked>& picked) const {
+void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Picked>& picked) {
     picked.clear();
+    if (!OrderWantsClosing()) {
+        for (Record* record : order_) {
+            if (record != nullptr && !record->running && selects(*record)) {
+                picked.push_back({record, record->id, record->serial});
+            }
+        }
+        return;
+    }
+    // The holes close in the same walk, so the renumbering reads no record the pass does not read.
+    size_t kept = 0;
     for (Record* record : order_) {
-        if (record != nullptr && !record->running && selects(*record)) {
+        if (record == nullptr) {
+            continue;
+        }
+        record->slot = kept;
+        order_[kept++] = record;
+        if (!record->running && selects(*record)) {
             picked.push_back({record, record->id, record->serial});
         }
     }
+    order_.resize(kept);
+    orderHoles_ = 0;
 }
 
 void CoroutineScheduler::RunFramePass() {
@@ -450,7 +603,7 @@ void CoroutineScheduler::RunFramePass() {
         }
     }
     picked_ = std::move(picked);
-    ended_.clear();
+    RecycleEnded();
     RunDueCalls();
 }
 
@@ -472,7 +625,7 @@ void CoroutineScheduler::ResumeSnapshot(bool (*selects)(const Record& record)) {
         }
     }
     picked_ = std::move(picked);
-    ended_.clear();
+    RecycleEnded();
 }
 
 void CoroutineScheduler::Invoke(MonoBehaviour& owner, std::string_view methodName, float seconds) {

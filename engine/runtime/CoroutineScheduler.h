@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,35 +83,37 @@ private:
         ChildStopped  // the awaited child was stopped: the next frame pass resumes this one
     };
 
-    struct Record {
+    // What the passes read of every waiting routine comes first, in one cache line.
+    struct alignas(64) Record {
         uint64_t id = 0;
-        Ref<MonoBehaviour> owner;
-        ObjectId ownerId;
-        std::string ownerClass;
-        std::string ownerName;
-        std::vector<Routine> stack;  // the outermost routine first, the one running innermost last
-        Wait wait = Wait::Running;
         uint64_t serial = 0;  // counts the yields, so a pass acts only on the wait it saw
         int64_t frame = 0;    // the frame of the yield
         int64_t due = 0;
-        std::shared_ptr<CustomYieldInstruction> custom;
-        std::shared_ptr<AsyncOperation> operation;
-        uint64_t child = 0;
-        std::vector<uint64_t> waiters;
+        Wait wait = Wait::Running;
         bool running = false;
         bool stopRequested = false;
         /// Ended: out of the table, its shell kept until the running pass is over.
         bool finished = false;
+        Ref<MonoBehaviour> owner;
         /// Its place in the start order.
         size_t slot = 0;
+        std::vector<Routine> stack;  // the outermost routine first, the one running innermost last
+        ObjectId ownerId;
+        uint64_t child = 0;
+        std::shared_ptr<CustomYieldInstruction> custom;
+        std::shared_ptr<AsyncOperation> operation;
+        std::vector<uint64_t> waiters;
+        /// The owner's class name (type names live as long as the program).
+        const std::string* ownerClass = nullptr;
+        std::string ownerName;
     };
     /// A routine a pass picked, reached without a search while its shell lives.
     struct Picked {
         Record* record;
         uint64_t id;
         uint64_t serial;
-        /// The record while the routine has not ended.
-        Record* Live() const noexcept { return record->finished ? nullptr : record; }
+        /// The record while the routine has not ended (a shell reused for another routine is not it).
+        Record* Live() const noexcept { return record->finished || record->id != id ? nullptr : record; }
     };
 
     struct DelayedCall {
@@ -141,7 +142,7 @@ private:
     void Finish(uint64_t id, bool stopped);
     void LogFailure(const Record& record, const std::exception_ptr& error);
     /// The routines `selects` picks, in start order, in `picked` (cleared first).
-    void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked) const;
+    void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked);
     /// Resumes every routine the snapshot selects that is still the one picked (the unconditional passes).
     void ResumeSnapshot(bool (*selects)(const Record& record));
     void RunDueCalls();
@@ -156,20 +157,62 @@ private:
     /// Keeps the owner's count of delayed calls (a dead owner has none to keep).
     static void CountCalls(const DelayedCall& call, int32_t change) noexcept;
 
+    /// Running routines by id. Open addressing with linear probing over a power-of-two table; an id's
+    /// home slot folds its high bits into its low ones, so ids started one after another sit side by side
+    /// (a walk over routines in start order reads the table in order).
+    class RecordTable {
+    public:
+        Record* Find(uint64_t id) const noexcept;
+        /// Adds `record` under its id, which is not in the table.
+        void Insert(Record* record);
+        /// Removes `id`; returns its record, or null when absent.
+        Record* Erase(uint64_t id) noexcept;
+        size_t size() const noexcept { return count_; }
+        bool empty() const noexcept { return count_ == 0; }
+
+    private:
+        struct Slot {
+            uint64_t id = 0;  // 0: empty (ids start at 1)
+            Record* record = nullptr;
+        };
+        size_t Home(uint64_t id) const noexcept;
+
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+        int32_t bits_ = 0;
+    };
+
+    /// A record in its first state, from the pool: records live in cache-line-aligned blocks and are
+    /// reused last-ended first, so starting a routine allocates nothing once the pool has grown and the
+    /// start order's records sit close together.
+    Record* NewRecord();
+    /// Puts `record` back in its first state, keeping its buffers (what it holds is released now).
+    static void Clear(Record& record) noexcept;
+    /// Clears `record` and returns it to the pool.
+    void Recycle(Record* record) noexcept;
+    /// Returns the shells of ended routines (cleared as they ended) to the pool.
+    void RecycleEnded() noexcept;
+
     /// Appends `record` to the start order.
-    void Enter(std::unique_ptr<Record> record);
-    /// Takes the record out of the table and the start order.
-    std::unique_ptr<Record> Withdraw(uint64_t id);
+    void Enter(Record* record);
+    /// Takes the record out of the table and the start order (leaving a hole there).
+    Record* Withdraw(uint64_t id);
+    /// True once the start order's holes are over half of it: the next walk or append closes them. They
+    /// are not closed as routines end, so a frame ending many renumbers only what is left, once.
+    bool OrderWantsClosing() const noexcept;
+    void CloseOrder() noexcept;
 
     // The running routines by id (looked up, never walked), and in start order (nulls where routines
-    // ended, cleared away once they are half). Each owner also lists its running coroutines, in start
-    // order, so stopping them touches nothing else; and counts its delayed calls, waiting or due, so
-    // owners without any cost nothing to cancel.
-    std::unordered_map<uint64_t, std::unique_ptr<Record>> records_;
+    // ended, cleared away by the next pass or start once they are half). Each owner also lists its running
+    // coroutines, in start order, so stopping them touches nothing else; and counts its delayed calls,
+    // waiting or due, so owners without any cost nothing to cancel.
+    RecordTable records_;
     std::vector<Record*> order_;
     size_t orderHoles_ = 0;
     // Shells of routines ended since the last pass finished (so a pass's picks stay readable).
-    std::vector<std::unique_ptr<Record>> ended_;
+    std::vector<Record*> ended_;
+    std::vector<std::unique_ptr<Record[]>> recordBlocks_;
+    std::vector<Record*> freeRecords_;
     // Waiting calls from `callsHead_` on, by (due time, call order) up to `callsSorted_`; calls appended
     // out of order after it are sorted in when the table is next read in order. Due calls leave from the
     // front, so the slots before `callsHead_` are spent until they are cleared away.

@@ -3,6 +3,7 @@
 
 #include "engine/object/CallbackGuard.h"
 #include "engine/object/ProjectSettings.h"
+#include "engine/object/TypeInfo.h"
 #include "engine/runtime/CoroutineScheduler.h"
 
 namespace engine {
@@ -31,12 +32,18 @@ UpdateLists::Entry* UpdateLists::EntryOf(const MonoBehaviour& behaviour) {
 void UpdateLists::BehaviourEnabled(MonoBehaviour& behaviour, bool first) {
     Entry* known = EntryOf(behaviour);
     if (known == nullptr) {
+        // Dropped entries are cleared away as the lists grow (and after passes), not as behaviours go:
+        // a frame destroying many then renumbers only the survivors of all of them, once.
+        if (!inPass_) {
+            Compact();
+        }
         const int32_t order = ProjectSettings::ExecutionOrderOf(behaviour.GetType());
         Group& group = groups_[order];
         behaviour.updateOrder_ = order;
         behaviour.updateSlot_ = static_cast<int32_t>(group.size());
         Entry entry;
         entry.behaviour = Ref<MonoBehaviour>(&behaviour);
+        entry.calls = behaviour.GetType().get_frameCalls();
         // Keyed during a pass: not live when that pass began.
         entry.recordedPass = inPass_ ? pass_ : 0;
         group.push_back(entry);
@@ -74,9 +81,6 @@ void UpdateLists::BehaviourDestroyed(MonoBehaviour& behaviour) {
     pendingStarts_.erase(Key(behaviour.updateOrder_, behaviour.get_firstEnableSequence()));
     behaviour.updateSlot_ = -1;
     ++dropped_;
-    if (!inPass_) {
-        Compact();
-    }
 }
 
 void UpdateLists::Compact() {
@@ -137,11 +141,17 @@ void UpdateLists::RunUpdates(Call call) {
             lists.Compact();
         }
     } guard{*this};
+    const uint8_t bit = call == Call::FixedUpdate ? TypeInfo::kFixedUpdate
+                        : call == Call::Update    ? TypeInfo::kUpdate
+                                                  : TypeInfo::kLateUpdate;
     // Groups and entries added during the pass are reached (a map keeps its nodes, and the index walk
     // sees appended entries), but they were not live when it began, so they are skipped.
     for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         for (size_t i = 0; i < group->second.size(); ++i) {
             const Entry& entry = group->second[i];
+            if ((entry.calls & bit) == 0) {
+                continue;
+            }
             const bool wasLive = entry.recordedPass == pass_ ? entry.liveAtPassStart : entry.live;
             if (!wasLive) {
                 continue;

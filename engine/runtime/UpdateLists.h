@@ -53,6 +53,8 @@ private:
         /// Whether it was live when pass `recordedPass` began, recorded at its first change in that pass.
         bool liveAtPassStart = false;
         uint64_t recordedPass = 0;
+        /// The class's `TypeInfo::FrameCall` bits: passes skip a call it leaves empty.
+        uint8_t calls = 0;
     };
     /// Behaviours of one execution order, by first-enable sequence (so new ones append).
     using Group = std::vector<Entry>;

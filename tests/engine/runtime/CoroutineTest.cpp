@@ -506,6 +506,74 @@ TEST_F(CoroutineTest, TenThousandRoutineRunnersDestroyedInOneFrameEndInRequestOr
     EXPECT_EQ(SceneList::get_activeScene().get_rootCount(), 0);
 }
 
+TEST_F(CoroutineTest, ManyRoutinesStoppedAndStartedInScrambledOrderEachAnswerToTheirOwnHandle) {
+    // Enough routines to grow the scheduler's tables several times, stopped all over them.
+    constexpr int32_t kHosts = 40;
+    constexpr int32_t kTotal = kHosts * 60;
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Sleeper>> sleepers;
+    for (int32_t h = 0; h < kHosts; ++h) {
+        objects.push_back(GameObject::Create("host" + std::to_string(h)));
+        sleepers.push_back(objects.back()->AddComponent<Sleeper>());
+    }
+    std::vector<Coroutine> handles;
+    for (int32_t i = 0; i < kTotal; ++i) {
+        const Ref<Sleeper>& host = sleepers[static_cast<size_t>(i % kHosts)];
+        handles.push_back(host->StartCoroutine(host->Sleep("r" + std::to_string(i))));
+    }
+    world().RunFrame(0.02);
+    CallJournal::Take();
+    std::vector<bool> stopped(kTotal, false);
+    Lines expected;
+    size_t stops = 0;
+    for (int32_t k = 0; k < kTotal; ++k) {
+        const int32_t i = (k * 7919) % kTotal;
+        if (i % 3 != 0) {
+            continue;
+        }
+        const Coroutine& handle = handles[static_cast<size_t>(i)];
+        sleepers[static_cast<size_t>((i + 1) % kHosts)]->StopCoroutine(handle);  // not its owner
+        sleepers[static_cast<size_t>(i % kHosts)]->StopCoroutine(handle);
+        sleepers[static_cast<size_t>(i % kHosts)]->StopCoroutine(handle);  // already stopped
+        stopped[static_cast<size_t>(i)] = true;
+        expected.push_back("~r" + std::to_string(i));
+        ++stops;
+    }
+    EXPECT_EQ(Only(CallJournal::Take(), "~"), expected);
+    auto& scheduler = world().get_player().get_coroutines();
+    EXPECT_EQ(scheduler.get_runningCount(), kTotal - stops);
+
+    // New routines take the places the stopped ones left and answer to their own handles only.
+    std::vector<Coroutine> fresh;
+    for (int32_t h = 0; h < kHosts; ++h) {
+        const Ref<Sleeper>& host = sleepers[static_cast<size_t>(h)];
+        fresh.push_back(host->StartCoroutine(host->Sleep("n" + std::to_string(h))));
+    }
+    world().RunFrame(0.02);
+    expected.clear();
+    for (int32_t h = kHosts; h-- > 0;) {
+        sleepers[static_cast<size_t>(h)]->StopCoroutine(handles[static_cast<size_t>(h * 3)]);  // ended
+        sleepers[static_cast<size_t>(h)]->StopCoroutine(fresh[static_cast<size_t>(h)]);
+        expected.push_back("~n" + std::to_string(h));
+    }
+    EXPECT_EQ(Only(CallJournal::Take(), "~"), expected);
+
+    // Destroying the hosts ends each one's remaining routines in start order.
+    expected.clear();
+    for (int32_t k = 0; k < kHosts; ++k) {
+        const int32_t h = (k * 17) % kHosts;
+        Object::Destroy(objects[static_cast<size_t>(h)]);
+        for (int32_t i = h; i < kTotal; i += kHosts) {
+            if (!stopped[static_cast<size_t>(i)]) {
+                expected.push_back("~r" + std::to_string(i));
+            }
+        }
+    }
+    world().RunFrame(0.02);
+    EXPECT_EQ(Only(CallJournal::Take(), "~"), expected);
+    EXPECT_EQ(scheduler.get_runningCount(), 0u);
+}
+
 TEST_F(CoroutineTest, StopsFromOtherBehavioursAndOfEndedRoutinesDoNothing) {
     Ref<Host> host = MakeHost("Host");
     Ref<Host> other = MakeHost("Other");

@@ -215,6 +215,55 @@ TEST_F(PlayerTest, ChangesDuringAPassFollowWhoWasLiveWhenItBegan) {
     }
 }
 
+// Frame calls overridden directly, privately, through a base, or not at all.
+class LateOnly : public MonoBehaviour {
+    ENGINE_TYPE(LateOnly, MonoBehaviour, "Test.LateOnly")
+
+    void LateUpdate() override { CallJournal::Record("LateOnly.LateUpdate"); }
+};
+
+class FixedBase : public MonoBehaviour {
+    ENGINE_TYPE(FixedBase, MonoBehaviour, "Test.FixedBase")
+
+public:
+    void FixedUpdate() override { CallJournal::Record(GetType().get_name() + ".FixedUpdate"); }
+};
+
+class FixedHeir : public FixedBase {
+    ENGINE_TYPE(FixedHeir, FixedBase, "Test.FixedHeir")
+
+public:
+    void Update() override { CallJournal::Record("FixedHeir.Update"); }
+};
+
+class Idle : public MonoBehaviour {
+    ENGINE_TYPE(Idle, MonoBehaviour, "Test.Idle")
+};
+
+TEST_F(PlayerTest, FrameCallsReachEveryClassThatOverridesThemAndSkipOnlyEmptyOnes) {
+    const struct {
+        const TypeInfo& type;
+        uint8_t calls;
+    } cases[] = {
+        {LateOnly::StaticType(), TypeInfo::kLateUpdate},
+        {FixedBase::StaticType(), TypeInfo::kFixedUpdate},
+        {FixedHeir::StaticType(), TypeInfo::kFixedUpdate | TypeInfo::kUpdate},
+        {Idle::StaticType(), 0},
+        {Scripted::StaticType(), TypeInfo::kFixedUpdate | TypeInfo::kUpdate | TypeInfo::kLateUpdate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.get_name());
+        EXPECT_EQ(c.type.get_frameCalls(), c.calls);
+    }
+    GameObject::Create("Late")->AddComponent<LateOnly>();
+    GameObject::Create("Base")->AddComponent<FixedBase>();
+    GameObject::Create("Heir")->AddComponent<FixedHeir>();
+    GameObject::Create("Idle")->AddComponent<Idle>();
+    world().RunFrame(0.02, 1);
+    EXPECT_EQ(CallJournal::Take(), (Lines{"FixedBase.FixedUpdate", "FixedHeir.FixedUpdate",
+                                          "FixedHeir.Update", "LateOnly.LateUpdate"}));
+}
+
 TEST_F(PlayerTest, DisabledBehavioursWaitForStartAndGetNoUpdates) {
     Ref<Scripted> behaviour = GameObject::Create("Idle")->AddComponent<Scripted>();
     behaviour->set_enabled(false);
