@@ -32,13 +32,10 @@ void CheckCountFits(const JsonDecoder& in, int32_t count, int64_t minimumSize) {
     }
 }
 
-/// Room for `count` children, only where the bytes left have vouched for the count: from a stream that
-/// cannot tell, a count is no reason to allocate.
-template <typename Container>
-void ReserveChecked(const JsonDecoder& in, Container& container, int32_t count) {
-    if (in.Left() >= 0 && count > 0) {
-        container.Reserve(static_cast<size_t>(count));
-    }
+/// The room to make for `count` children: all of them where the bytes left have vouched for the count;
+/// from a stream that cannot tell, a count is no reason to allocate.
+size_t RoomFor(const JsonDecoder& in, int32_t count) {
+    return in.Left() >= 0 && count > 0 ? static_cast<size_t>(count) : 0;
 }
 
 /// One node as a container's child: leaves stay unmade, containers are read whole.
@@ -126,15 +123,13 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
     }
     const int32_t count = in.Int32();
     if (tag == JsonTag::kArray) {
-        auto array = JsonArray::New();
         CheckCountFits(in, count, 1);
-        ReserveChecked(in, *array, count);
+        auto array = JsonArray::New(RoomFor(in, count));
         ReadElements(in, *array, count, depth + 1);
         return array;
     }
-    auto object = JsonObject::New();
     CheckCountFits(in, count, 2);
-    ReserveChecked(in, *object, count);
+    auto object = JsonObject::New(RoomFor(in, count));
     ReadPairs(in, *object, count, depth + 1);
     return object;
 }
