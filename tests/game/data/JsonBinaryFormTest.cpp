@@ -422,6 +422,17 @@ TEST(JsonBinaryFormTest, PairsAndTextsAcrossReadAheadPiecesReadWhole) {
                 break;
         }
     }
+    // A pair whose value crosses the first piece's end (64 KB from the start), at every offset.
+    for (size_t filler = 65490; filler < 65530; ++filler) {
+        for (const bool typed : {false, true}) {
+            auto crossing = JsonObject::New();
+            crossing->Add("a", JsonText::New(std::string(filler, 'f')));
+            crossing->Add("key", typed ? JsonText::FromFloat(0.5f) : JsonText::New("value-value"));
+            crossing->Add("next", JsonText::New("x"));
+            EXPECT_EQ(Decode(Encode(*crossing))->ToString(), crossing->ToString()) << filler << typed;
+        }
+    }
+
     const std::vector<uint8_t> bytes = Encode(*object);
     ASSERT_GT(bytes.size(), 200000u);
     const std::string expected = object->ToString();
