@@ -26,13 +26,6 @@ JsonDecoder::JsonDecoder(engine::Stream& stream) : stream_(stream), seekable_(st
     }
 }
 
-int64_t JsonDecoder::Left() const noexcept {
-    if (!seekable_) {
-        return -1;
-    }
-    return length_ - position_ + static_cast<int64_t>(size_ - at_);
-}
-
 void JsonDecoder::Finish() {
     if (seekable_ && at_ < size_) {
         stream_.set_Position(position_ - static_cast<int64_t>(size_ - at_));

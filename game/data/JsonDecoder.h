@@ -76,27 +76,38 @@ public:
         }
     }
 
-    /// True when none of `count` bytes has its high bit set.
+    /// True when none of `count` bytes has its high bit set; short runs in two overlapping words.
     static bool IsAscii(const uint8_t* bytes, size_t count) noexcept {
         uint64_t any = 0;
-        size_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes + i, 8);
-            any |= word;
-        }
-        for (; i < count; ++i) {
-            any |= bytes[i];
+        if (count >= 8) {
+            for (size_t i = 0; i + 8 <= count; i += 8) {
+                any |= Word<uint64_t>(bytes + i);
+            }
+            any |= Word<uint64_t>(bytes + count - 8);
+        } else if (count >= 4) {
+            any = Word<uint32_t>(bytes) | Word<uint32_t>(bytes + count - 4);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                any |= bytes[i];
+            }
         }
         return (any & 0x8080808080808080u) == 0;
     }
 
     /// Bytes the stream holds after those taken; -1 when it cannot tell.
-    int64_t Left() const noexcept;
+    int64_t Left() const noexcept {
+        return seekable_ ? length_ - position_ + static_cast<int64_t>(size_ - at_) : -1;
+    }
     /// Moves a seekable stream back to just after the bytes taken.
     void Finish();
 
 private:
+    template <typename U>
+    static U Word(const uint8_t* bytes) noexcept {
+        U word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
     template <typename U>
     U Little(const char* what) {
         if (size_ - at_ < sizeof(U)) {
