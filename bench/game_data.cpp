@@ -241,6 +241,29 @@ Candidate BinaryEncodes(const Input& input) {
     return candidate;
 }
 
+/// Binary writes of trees never written before (leaves choose their encodings), for profiling.
+Candidate FirstEncodes(const Input& input) {
+    auto trees = std::make_shared<std::vector<JsonNodePtr>>();
+    Candidate candidate;
+    candidate.prepare = [&input, trees] {
+        trees->clear();
+        for (const std::string& text : input.texts) {
+            trees->push_back(game::JsonNode::Parse(text));
+        }
+    };
+    candidate.run = [trees](int64_t) {
+        for (const JsonNodePtr& tree : *trees) {
+            engine::MemoryStream stream;
+            engine::BinaryWriter writer(stream);
+            tree->Serialize(writer);
+            benchmark::DoNotOptimize(stream.get_Length());
+        }
+    };
+    candidate.items = static_cast<double>(input.get_bytes());
+    candidate.singleShot = true;
+    return candidate;
+}
+
 Candidate TextWrites(const Input& input) {
     auto trees = std::make_shared<Trees>(input);
     const bool indented = input.indented;
@@ -309,6 +332,11 @@ void RegisterProfiles() {
                 ("BM_Json" + name + "/" + std::to_string(i)).c_str(), [i, make](benchmark::State& state) {
                     Candidate candidate = make(Inputs()[i]);
                     for (auto _ : state) {
+                        if (candidate.prepare) {
+                            state.PauseTiming();
+                            candidate.prepare();
+                            state.ResumeTiming();
+                        }
                         candidate.run(1);
                         state.PauseTiming();
                         if (candidate.finish) {
@@ -321,6 +349,7 @@ void RegisterProfiles() {
         }
     };
     add("Decode", BinaryDecodes);
+    add("FirstEncode", FirstEncodes);
     add("Encode", BinaryEncodes);
     add("Parse", OurParse);
     add("Write", TextWrites);
