@@ -1,4 +1,5 @@
 // The binary form: one tag byte per node, leaves in the narrowest typed encoding that gives back their text.
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Base64.h"
@@ -176,6 +177,10 @@ void JsonArray::Write(JsonEncoder& out, int depth) const {
     out.Byte(JsonTag::kArray);
     out.Int32(get_Count());
     const size_t count = items_.size();
+    // The first items' nodes at once, later ones four items ahead; their children two ahead.
+    for (size_t i = 0; i < std::min<size_t>(count, 4); ++i) {
+        items_[i].Prefetch();
+    }
     for (size_t i = 0; i < count; ++i) {
         if (i + 4 < count) {
             items_[i + 4].Prefetch();
