@@ -55,6 +55,9 @@ size_t JsonObject::BucketOf(std::string_view key) const noexcept {
 
 int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
     if (buckets_.empty()) {
+        if ((keyBits_ & KeyBit(key)) == 0) {
+            return -1;
+        }
         // Sizes and first bytes rule out most keys before a comparison of the bytes.
         for (size_t i = 0; i < entries_.size(); ++i) {
             const Entry& entry = entries_[i];
@@ -111,6 +114,7 @@ void JsonObject::Put(Key&& key, Make&& make) {
     Entry& entry = entries_[static_cast<size_t>(index)];
     entry.value.flags = kUsed;
     entry.value.link = -1;
+    keyBits_ |= KeyBit(entry.key);
     const size_t count = entries_.size() - static_cast<size_t>(freeCount_);
     if (count > kWalkedPairs && entries_.size() > buckets_.size()) {
         size_t buckets = 16;

@@ -121,12 +121,22 @@ private:
     void RemoveEntry(int32_t index);
     void Rehash(size_t buckets);
     size_t BucketOf(std::string_view key) const noexcept;
+    /// The bit of `keyBits_` standing for `key` (from its size and end bytes).
+    static uint64_t KeyBit(std::string_view key) noexcept {
+        const size_t mix = key.empty() ? 0
+                                       : key.size() * 7 + static_cast<unsigned char>(key.front()) * 3 +
+                                             static_cast<unsigned char>(key.back());
+        return uint64_t{1} << (mix & 63);
+    }
 
     std::vector<Entry, JsonRoomAllocator<Entry>> entries_;
     std::vector<int32_t> buckets_;  // empty while the object is small
     int32_t freeList_ = -1;
     int32_t freeCount_ = 0;
     uint64_t version_ = 0;
+    // The bits of every key stored since the object was made: a key whose bit is clear is absent, found
+    // so without a walk.
+    uint64_t keyBits_ = 0;
 };
 
 }  // namespace game
