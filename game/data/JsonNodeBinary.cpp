@@ -216,11 +216,17 @@ void JsonObject::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
     out.Byte(JsonTag::kObject);
     out.Int32(get_Count());
-    // Containers below are fetched while the pairs before them are written.
+    // Containers below are fetched while the pairs before them are written, their children two pairs
+    // ahead.
     for (const Entry& entry : entries_) {
         entry.value.Prefetch();
     }
-    for (const Entry& entry : entries_) {
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            entries_[i + 2].value.PrefetchChildren();
+        }
+        const Entry& entry = entries_[i];
         if (IsUsed(entry)) {
             out.String(entry.key);
             entry.value.Write(out, depth + 1);
