@@ -301,20 +301,30 @@ void Lifecycle::RunDueDestroys() {
 void Lifecycle::PrefetchDestroy(std::span<const DestroyRequest> due, size_t next) noexcept {
     // A destroy reads the object's slot, the object, its component list and its components, each far
     // from the previous request's: each comes in a step after the one it is found through.
+    // The routines a behaviour runs are listed in a block of their own, read in the step after it.
     const auto objectAt = [&](size_t at) { return at < due.size() ? due[at].object.Get() : nullptr; };
-    if (next + 4 < due.size()) {
-        ObjectTable::PrefetchSlot(due[next + 4].object.get_id());
+    if (next + 5 < due.size()) {
+        ObjectTable::PrefetchSlot(due[next + 5].object.get_id());
     }
-    if (Object* object = objectAt(next + 3)) {
+    if (Object* object = objectAt(next + 4)) {
         ObjectTable::PrefetchBlock(object, sizeof(GameObject));
     }
-    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 2))) {
+    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 3))) {
         ObjectTable::PrefetchBlock(gameObject->components_.data(),
                                    gameObject->components_.size() * sizeof(Component*));
     }
-    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 1))) {
+    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 2))) {
         for (Component* component : gameObject->components_) {
             ObjectTable::PrefetchBlock(component, 128);
+        }
+    }
+    if (auto* gameObject = CachedCast<GameObject>(objectAt(next + 1))) {
+        for (Component* component : gameObject->components_) {
+            ObjectTable::PrefetchSlot(component->GetObjectId());
+            if (auto* behaviour = CachedCast<MonoBehaviour>(component);
+                behaviour && !behaviour->routines_.empty()) {
+                ObjectTable::PrefetchBlock(behaviour->routines_.data(), behaviour->routines_.size() * 8);
+            }
         }
     }
 }

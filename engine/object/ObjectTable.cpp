@@ -74,6 +74,14 @@ ObjectId ObjectTable::Add(std::unique_ptr<Object> object) {
     return id;
 }
 
+void ObjectTable::PrefetchSlot(ObjectId id) noexcept {
+    const ObjectStore& store = TheStore();
+    if (id.index < store.slots.size()) {
+        __builtin_prefetch(&store.slots[id.index]);
+        __builtin_prefetch(&store.owned[id.index]);
+    }
+}
+
 void ObjectTable::Kill(Object& object) noexcept {
     ObjectStore& store = TheStore();
     const ObjectId id = object.id_;

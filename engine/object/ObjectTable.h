@@ -28,12 +28,9 @@ public:
         const Slot& slot = slots_[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
-    /// Asks the memory system early for the slot a lookup of `id` reads (a hint, no effect otherwise).
-    static void PrefetchSlot(ObjectId id) noexcept {
-        if (id.index < slotCount_) {
-            __builtin_prefetch(&slots_[id.index]);
-        }
-    }
+    /// Asks the memory system early for what a lookup and a `Kill` of `id` read (a hint, no effect
+    /// otherwise).
+    static void PrefetchSlot(ObjectId id) noexcept;
     /// Asks early for the first `bytes` of the block at `address` and its allocator header (a hint).
     static void PrefetchBlock(const void* address, size_t bytes) noexcept {
         const char* at = static_cast<const char*>(address) - 16;

@@ -415,11 +415,35 @@ void CoroutineScheduler::RequestStop(uint64_t id) {
     Finish(id, true);
 }
 
+void CoroutineScheduler::PrefetchAfter(size_t slot) const noexcept {
+    // Routines mostly end in start order (a mass destroy goes in creation order), so what ending the
+    // next few reads is asked for early: each block a step after the one it is found through.
+    const auto at = [&](size_t ahead) -> const Record* {
+        return slot + ahead < order_.size() ? order_[slot + ahead] : nullptr;
+    };
+    if (const Record* record = at(4)) {
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char*>(record) + 64);
+    }
+    if (const Record* record = at(3); record != nullptr && !record->stack.empty()) {
+        __builtin_prefetch(record->stack.data());
+    }
+    if (const Record* record = at(2); record != nullptr && !record->stack.empty()) {
+        __builtin_prefetch(record->stack.back().frame_.get());
+    }
+    if (const Record* record = at(1); record != nullptr && !record->stack.empty()) {
+        if (const std::coroutine_handle<> handle = record->stack.back().frame_->handle) {
+            __builtin_prefetch(handle.address());
+        }
+    }
+}
+
 void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
     Record* record = Withdraw(id);
     if (record == nullptr) {
         return;
     }
+    PrefetchAfter(record->slot);
     if (MonoBehaviour* owner = record->owner.Get()) {
         std::erase(owner->routines_, id);
     }

@@ -140,6 +140,8 @@ private:
     /// now when it ended on its own (in its step); when it was `stopped` they resume in the next frame
     /// pass, so no game code runs inside the call that stopped it.
     void Finish(uint64_t id, bool stopped);
+    /// Prefetches what ending the routines started after the one at `slot` will read.
+    void PrefetchAfter(size_t slot) const noexcept;
     void LogFailure(const Record& record, const std::exception_ptr& error);
     /// The routines `selects` picks, in start order, in `picked` (cleared first).
     void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked);
