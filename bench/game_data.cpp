@@ -241,8 +241,9 @@ Candidate BinaryEncodes(const Input& input) {
     return candidate;
 }
 
-/// Binary writes of trees never written before (leaves choose their encodings), for profiling.
-Candidate FirstEncodes(const Input& input) {
+/// One write of each tree of `input` by `write`, every batch on trees parsed just before it (untimed), so
+/// no write finds what an earlier one left in the tree.
+Candidate WritesOfFreshTrees(const Input& input, std::function<void(const JsonNodePtr&)> write) {
     auto trees = std::make_shared<std::vector<JsonNodePtr>>();
     Candidate candidate;
     candidate.prepare = [&input, trees] {
@@ -251,17 +252,32 @@ Candidate FirstEncodes(const Input& input) {
             trees->push_back(game::JsonNode::Parse(text));
         }
     };
-    candidate.run = [trees](int64_t) {
+    candidate.run = [trees, write](int64_t) {
         for (const JsonNodePtr& tree : *trees) {
-            engine::MemoryStream stream;
-            engine::BinaryWriter writer(stream);
-            tree->Serialize(writer);
-            benchmark::DoNotOptimize(stream.get_Length());
+            write(tree);
         }
     };
     candidate.items = static_cast<double>(input.get_bytes());
     candidate.singleShot = true;
     return candidate;
+}
+
+/// Binary writes of trees never written before: every leaf chooses its encoding.
+Candidate FirstEncodes(const Input& input) {
+    return WritesOfFreshTrees(input, [](const JsonNodePtr& tree) {
+        engine::MemoryStream stream;
+        engine::BinaryWriter writer(stream);
+        tree->Serialize(writer);
+        benchmark::DoNotOptimize(stream.get_Length());
+    });
+}
+
+/// Text writes of trees never written before, the reference of first binary writes.
+Candidate FirstTextWrites(const Input& input) {
+    const bool indented = input.indented;
+    return WritesOfFreshTrees(input, [indented](const JsonNodePtr& tree) {
+        benchmark::DoNotOptimize(indented ? tree->ToString("") : tree->ToString());
+    });
 }
 
 Candidate TextWrites(const Input& input) {
@@ -321,6 +337,10 @@ void RegisterFigures() {
                                    [input] {
                                        return FigureSides{BinaryEncodes(input()), TextWrites(input())};
                                    });
+        benchkit::Figure::Register("JSON binary first encode vs text write, " + name,
+                                   Goal::SpeedupAtLeast(2.0), [input] {
+                                       return FigureSides{FirstEncodes(input()), FirstTextWrites(input())};
+                                   });
     }
 }
 
@@ -353,6 +373,7 @@ void RegisterProfiles() {
     add("Encode", BinaryEncodes);
     add("Parse", OurParse);
     add("Write", TextWrites);
+    add("FirstWrite", FirstTextWrites);
 }
 
 [[maybe_unused]] const bool registered = (RegisterFigures(), RegisterProfiles(), true);
