@@ -68,10 +68,6 @@ public:
     /// The child's binary form; a missing or pending child raises as `JsonNode::Serialize` does.
     void Write(JsonEncoder& out, int depth) const;
 
-    /// The binary encoding the leaf text `text` takes: the first of int, float, double and bool whose
-    /// typed write gives back exactly `text`, else text.
-    static JsonLeafEncoding EncodingOf(std::string_view text);
-
 private:
     // `Encoded`: a leaf whose binary encoding was found to be typed, kept with the text it stands for and
     // the value its encoding writes, so writing it again chooses nothing.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/base/Exception.h"
+#include "game/data/JsonLeafEncoding.h"
 
 namespace game {
 
@@ -26,15 +27,6 @@ struct JsonTag {
     static constexpr uint8_t kDouble = 5;
     static constexpr uint8_t kBool = 6;
     static constexpr uint8_t kFloat = 7;
-};
-
-/// The binary form's tag of a leaf, with the value written after it.
-struct JsonLeafEncoding {
-    uint8_t tag = 0;
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    double doubleValue = 0.0;
-    bool boolValue = false;
 };
 
 /// Bytes as `engine::BinaryWriter` writes them (little-endian numbers, a 7-bit-encoded length before each

@@ -202,6 +202,7 @@ public:
 
 protected:
     friend class JsonChild;
+    friend struct JsonLeafEncoding;
 
     /// One level of indentation of the indented text form.
     static constexpr std::string_view kIndentUnit = "  ";

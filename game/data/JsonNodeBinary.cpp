@@ -239,7 +239,7 @@ void JsonText::Write(JsonEncoder& out, int) const {
 }
 
 void JsonText::WriteLeaf(JsonEncoder& out, std::string_view text) {
-    out.Leaf(JsonChild::EncodingOf(text), text);
+    out.Leaf(JsonLeafEncoding::Of(text), text);
 }
 
 JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {

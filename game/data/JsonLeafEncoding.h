@@ -1,0 +1,22 @@
+// JsonLeafEncoding: the binary form's encoding of a leaf and its choice from the leaf's text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace game {
+
+/// The binary form's tag of a leaf, with the value written after it.
+struct JsonLeafEncoding {
+    uint8_t tag = 0;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    bool boolValue = false;
+
+    /// The encoding the leaf text `text` takes: the first of int, float, double and bool whose typed
+    /// write gives back exactly `text`, else text.
+    static JsonLeafEncoding Of(std::string_view text);
+};
+
+}  // namespace game
