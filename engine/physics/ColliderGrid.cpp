@@ -51,13 +51,30 @@ float Upper(double value) noexcept {
                : rounded;
 }
 
+float LowerFrom(double value, double origin) noexcept {
+    const double relative = value - origin;
+    return Lower(relative - ColliderGrid::RelativePad(relative));
+}
+
+float UpperFrom(double value, double origin) noexcept {
+    const double relative = value - origin;
+    return Upper(relative + ColliderGrid::RelativePad(relative));
+}
+
 /// `box`'s entry in cell (x, y) of the cells [x0, x1] x [y0, y1] it is entered in.
 CellEntry EntryIn(int32_t proxy, const Box2D& box, int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1,
                   int32_t y1) noexcept {
     const auto reach =
         static_cast<uint8_t>((x > x0 ? CellEntry::kLeft : 0) | (x < x1 ? CellEntry::kRight : 0) |
                              (y > y0 ? CellEntry::kBelow : 0) | (y < y1 ? CellEntry::kAbove : 0));
-    return CellEntry{proxy, Lower(box.minX), Lower(box.minY), Upper(box.maxX), Upper(box.maxY), reach};
+    const double originX = x * ColliderGrid::kCellSize;
+    const double originY = y * ColliderGrid::kCellSize;
+    return CellEntry{proxy,
+                     LowerFrom(box.minX, originX),
+                     LowerFrom(box.minY, originY),
+                     UpperFrom(box.maxX, originX),
+                     UpperFrom(box.maxY, originY),
+                     reach};
 }
 
 void Count(std::map<int32_t, int32_t>& counts, int32_t key, int32_t change) {
@@ -86,6 +103,10 @@ ColliderGrid& ColliderGrid::Get() {
 int32_t ColliderGrid::CellOf(double value) noexcept {
     const double cell = std::floor(std::clamp(value, -kCellLimit, kCellLimit) / kCellSize);
     return static_cast<int32_t>(cell);
+}
+
+double ColliderGrid::RelativePad(double value) noexcept {
+    return std::fabs(value) * 0x1p-20 + 0x1p-17;
 }
 
 Box2D ColliderGrid::Widened(Point2D low, Point2D high) noexcept {
@@ -317,7 +338,7 @@ CellView ColliderGrid::CellAt(int32_t x, int32_t y) const noexcept {
         return {};
     }
     const Cell& found = cells_[static_cast<size_t>(cell)];
-    return CellView{found.blocks.data(), found.count};
+    return CellView{found.blocks.data(), found.count, x * kCellSize, y * kCellSize};
 }
 
 void ColliderGrid::Cell::Add(const CellEntry& entry) {

@@ -60,7 +60,9 @@ struct alignas(64) QueryProxy {
     PackedShape2D shape;
 };
 
-/// One proxy's entry in a cell, with a copy of its box rounded outward.
+/// One proxy's entry in a cell, with a copy of its box measured from the cell's lower-left corner,
+/// widened by `ColliderGrid::RelativePad` and rounded outward to floats (small numbers near the cell,
+/// so that float tests of them stay far inside the margin).
 struct CellEntry {
     /// Bits of `reach`: the proxy is entered in the cell on that side of this one too.
     static constexpr uint8_t kLeft = 1;
@@ -100,10 +102,13 @@ struct CellBlock {
     }
 };
 
-/// The entries of one cell: `count` of them, in `blocks` (ceil(count / kLanes) of them).
+/// The entries of one cell: `count` of them, in `blocks` (ceil(count / kLanes) of them), and the world
+/// position of the cell's lower-left corner their boxes are measured from.
 struct CellView {
     const CellBlock* blocks = nullptr;
     size_t count = 0;
+    double originX = 0.0;
+    double originY = 0.0;
 
     size_t BlockCount() const noexcept { return (count + CellBlock::kLanes - 1) / CellBlock::kLanes; }
     CellEntry At(size_t i) const noexcept { return blocks[i / CellBlock::kLanes].At(i % CellBlock::kLanes); }
@@ -156,6 +161,10 @@ public:
     bool GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept;
     /// The cell holding world coordinate `value` (clamped to the cells' range of coordinates).
     static int32_t CellOf(double value) noexcept;
+    /// What an entry's box coordinate `value` (measured from its cell's corner) is widened by before it
+    /// is rounded to a float: far more than the rounding of a float ray test measured from a point
+    /// within a few cells, or of the coordinate taken back to the world.
+    static double RelativePad(double value) noexcept;
     /// The box from `low` to `high` widened by a margin that rounding in the casts, the overlap tests and
     /// the cell walk never crosses near the origin.
     static Box2D Widened(Point2D low, Point2D high) noexcept;

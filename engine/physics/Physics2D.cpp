@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -96,43 +97,72 @@ bool ClipAxis(double origin, double step, double low, double high, double& t0, d
     return t0 <= t1;
 }
 
-// Two doubles side by side, as GCC and Clang both provide them (plain operators, no target's
-// intrinsics); `Min` and `Max` pick as `std::min` and `std::max` do, NaN included.
-using Double2 = double __attribute__((vector_size(16)));
-using Mask2 = int64_t __attribute__((vector_size(16)));
+// Four floats side by side, as GCC and Clang both provide them (plain operators, no target's
+// intrinsics).
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));
+using Pair2 = uint64_t __attribute__((vector_size(16)));
 
-/// Two floats as doubles (in this form both compilers convert the pair in one step).
-Double2 Widen(const float* values) noexcept {
-    return Double2{values[0], values[1]};
+Float4 Load4(const float* values) noexcept {
+    Float4 loaded;
+    std::memcpy(&loaded, values, sizeof loaded);
+    return loaded;
 }
-Double2 Min(Double2 a, Double2 b) noexcept {
+
+/// As `std::min` and `std::max` pick (NaN included), for one float or four.
+template <typename T>
+T Min(T a, T b) noexcept {
     return b < a ? b : a;
 }
-Double2 Max(Double2 a, Double2 b) noexcept {
+template <typename T>
+T Max(T a, T b) noexcept {
     return a < b ? b : a;
 }
 
-/// The probe as the box test reads it: origin, reciprocal steps and the range of t. Which steps are zero
-/// is fixed per probe, so the test's branch on it is always predicted.
+/// The probe as the box tests read it. Which steps are zero is fixed per probe, so the tests' branch on
+/// it is always predicted.
 struct ProbeBox {
     enum class Axes { Both, OnlyX, OnlyY, None };
 
+    /// The probe from where it enters a cell on, measured from the cell's corner in float: close to the
+    /// cell, so float rounding stays far inside the entries' margin (`ColliderGrid::RelativePad`).
+    struct Start {
+        float x = 0.0f;
+        float y = 0.0f;
+        /// The probe's remaining range of t, rounded up.
+        float limit = 0.0f;
+        /// False: the float form's bounds do not hold (a start far from the cell, or a step so close to
+        /// an axis that its reciprocal is huge); the entries are tested in double instead.
+        bool usable = false;
+    };
+
     double originX = 0.0;
     double originY = 0.0;
+    double stepX = 0.0;
+    double stepY = 0.0;
     double inverseX = 0.0;
     double inverseY = 0.0;
     double tMax = 0.0;
+    float inverseXf = 0.0f;
+    float inverseYf = 0.0f;
+    bool floatSteps = false;
     Axes axes = Axes::Both;
 
     explicit ProbeBox(const Probe& probe)
         : originX(probe.origin.x),
           originY(probe.origin.y),
+          stepX(probe.step.x),
+          stepY(probe.step.y),
           inverseX(probe.step.x != 0.0 ? 1.0 / probe.step.x : 0.0),
           inverseY(probe.step.y != 0.0 ? 1.0 / probe.step.y : 0.0),
-          tMax(probe.tMax) {
+          tMax(probe.tMax),
+          inverseXf(static_cast<float>(inverseX)),
+          inverseYf(static_cast<float>(inverseY)) {
         const bool movesX = probe.step.x != 0.0;
         const bool movesY = probe.step.y != 0.0;
         axes = movesX ? (movesY ? Axes::Both : Axes::OnlyX) : (movesY ? Axes::OnlyY : Axes::None);
+        constexpr double kLargestInverse = 0x1p40;
+        floatSteps = std::fabs(inverseX) <= kLargestInverse && std::fabs(inverseY) <= kLargestInverse;
     }
 
     /// Whether the probe may touch the box. Boxes are widened well beyond the rounding of the
@@ -151,22 +181,44 @@ struct ProbeBox {
         return true;
     }
 
-    /// `Meets` for each lane of `block`: bit i is lane i's answer.
-    uint32_t MeetsLanes(const CellBlock& block) const noexcept {
+    /// The probe from `tEntry` on (where it enters `cell`), for `MeetsLanes`.
+    Start From(const CellView& cell, double tEntry) const noexcept {
+        Start start;
+        const double x = originX + stepX * tEntry - cell.originX;
+        const double y = originY + stepY * tEntry - cell.originY;
+        constexpr double kNear = 2.0 * ColliderGrid::kCellSize;
+        start.usable = floatSteps && std::fabs(x) <= kNear && std::fabs(y) <= kNear;
+        start.x = static_cast<float>(x);
+        start.y = static_cast<float>(y);
+        const double left = tMax - tEntry;
+        const auto limit = static_cast<float>(left);
+        start.limit = static_cast<double>(limit) < left ? std::nextafter(limit, kInfinityF) : limit;
+        return start;
+    }
+
+    /// Whether the probe from `start` on may touch each lane's box in `block` of `cell`: bit i is lane
+    /// i's answer. It never drops a box the probe touches: the entries' margin holds every rounding of
+    /// the float form.
+    uint32_t MeetsLanes(const CellBlock& block, const CellView& cell, const Start& start) const noexcept {
+        if (!start.usable) {
+            return MeetsLanesInDouble(block, cell);
+        }
         switch (axes) {
             case Axes::Both:
-                return MeetsLanesAs<Axes::Both>(block);
+                return MeetsLanesAs<Axes::Both>(block, start);
             case Axes::OnlyX:
-                return MeetsLanesAs<Axes::OnlyX>(block);
+                return MeetsLanesAs<Axes::OnlyX>(block, start);
             case Axes::OnlyY:
-                return MeetsLanesAs<Axes::OnlyY>(block);
+                return MeetsLanesAs<Axes::OnlyY>(block, start);
             case Axes::None:
-                return MeetsLanesAs<Axes::None>(block);
+                return MeetsLanesAs<Axes::None>(block, start);
         }
         return ~0u;
     }
 
 private:
+    static constexpr float kInfinityF = std::numeric_limits<float>::infinity();
+
     // Without branches (`&` of the conditions), so that the lanes' tests run side by side.
     template <Axes kAxes>
     bool MeetsAs(double minX, double minY, double maxX, double maxY) const noexcept {
@@ -193,43 +245,61 @@ private:
         }
     }
 
-    /// `MeetsAs` two lanes at a time: the same operations on the same values, so the same answers.
+    /// The slab test from a start point (the one-entry form and the lanes' form are this one template).
+    template <Axes kAxes, typename V>
+    static auto MeetsFrom(V x, V y, V ix, V iy, V limit, V zero, V minX, V minY, V maxX, V maxY) noexcept {
+        if constexpr (kAxes == Axes::Both) {
+            const V ax = (minX - x) * ix;
+            const V bx = (maxX - x) * ix;
+            const V ay = (minY - y) * iy;
+            const V by = (maxY - y) * iy;
+            const V t0 = Max(Max(Min(ax, bx), Min(ay, by)), zero);
+            const V t1 = Min(Min(Max(ax, bx), Max(ay, by)), limit);
+            return t0 <= t1;
+        } else if constexpr (kAxes == Axes::OnlyX) {
+            const V ax = (minX - x) * ix;
+            const V bx = (maxX - x) * ix;
+            return (y >= minY) & (y <= maxY) & (Max(Min(ax, bx), zero) <= Min(Max(ax, bx), limit));
+        } else if constexpr (kAxes == Axes::OnlyY) {
+            const V ay = (minY - y) * iy;
+            const V by = (maxY - y) * iy;
+            return (x >= minX) & (x <= maxX) & (Max(Min(ay, by), zero) <= Min(Max(ay, by), limit));
+        } else {
+            return (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY);
+        }
+    }
+
+    /// `MeetsFrom` four lanes at a time.
     template <Axes kAxes>
-    uint32_t MeetsLanesAs(const CellBlock& block) const noexcept {
-        const Double2 ox = {originX, originX};
-        const Double2 oy = {originY, originY};
-        const Double2 ix = {inverseX, inverseX};
-        const Double2 iy = {inverseY, inverseY};
-        const Double2 limit = {tMax, tMax};
-        const Double2 zero = {0.0, 0.0};
+    uint32_t MeetsLanesAs(const CellBlock& block, const Start& start) const noexcept {
+        const Float4 x = {start.x, start.x, start.x, start.x};
+        const Float4 y = {start.y, start.y, start.y, start.y};
+        const Float4 ix = {inverseXf, inverseXf, inverseXf, inverseXf};
+        const Float4 iy = {inverseYf, inverseYf, inverseYf, inverseYf};
+        const Float4 limit = {start.limit, start.limit, start.limit, start.limit};
+        const Float4 zero = {};
+        static_assert(CellBlock::kLanes == 8);
+        const auto low = MeetsFrom<kAxes>(x, y, ix, iy, limit, zero, Load4(block.minX), Load4(block.minY),
+                                          Load4(block.maxX), Load4(block.maxY));
+        const auto high =
+            MeetsFrom<kAxes>(x, y, ix, iy, limit, zero, Load4(block.minX + 4), Load4(block.minY + 4),
+                             Load4(block.maxX + 4), Load4(block.maxY + 4));
+        // Each lane's bit in its own place, then the four words folded into one.
+        const Mask4 bits = (low & Mask4{1, 2, 4, 8}) | (high & Mask4{16, 32, 64, 128});
+        Pair2 pair;
+        std::memcpy(&pair, &bits, sizeof pair);
+        const uint64_t folded = pair[0] | pair[1];
+        return static_cast<uint32_t>(folded | folded >> 32);
+    }
+
+    /// The lanes' boxes taken back to the world (their margin holds that rounding too) and tested by
+    /// `Meets`.
+    uint32_t MeetsLanesInDouble(const CellBlock& block, const CellView& cell) const noexcept {
         uint32_t lanes = 0;
-        for (size_t i = 0; i < CellBlock::kLanes; i += 2) {
-            const Double2 minX = Widen(block.minX + i);
-            const Double2 minY = Widen(block.minY + i);
-            const Double2 maxX = Widen(block.maxX + i);
-            const Double2 maxY = Widen(block.maxY + i);
-            Mask2 meets;
-            if constexpr (kAxes == Axes::Both) {
-                const Double2 ax = (minX - ox) * ix;
-                const Double2 bx = (maxX - ox) * ix;
-                const Double2 ay = (minY - oy) * iy;
-                const Double2 by = (maxY - oy) * iy;
-                const Double2 t0 = Max(Max(Min(ax, bx), Min(ay, by)), zero);
-                const Double2 t1 = Min(Min(Max(ax, bx), Max(ay, by)), limit);
-                meets = t0 <= t1;
-            } else if constexpr (kAxes == Axes::OnlyX) {
-                const Double2 ax = (minX - ox) * ix;
-                const Double2 bx = (maxX - ox) * ix;
-                meets = (oy >= minY) & (oy <= maxY) & (Max(Min(ax, bx), zero) <= Min(Max(ax, bx), limit));
-            } else if constexpr (kAxes == Axes::OnlyY) {
-                const Double2 ay = (minY - oy) * iy;
-                const Double2 by = (maxY - oy) * iy;
-                meets = (ox >= minX) & (ox <= maxX) & (Max(Min(ay, by), zero) <= Min(Max(ay, by), limit));
-            } else {
-                meets = (ox >= minX) & (ox <= maxX) & (oy >= minY) & (oy <= maxY);
-            }
-            lanes |= static_cast<uint32_t>(meets[0] & 1) << i | static_cast<uint32_t>(meets[1] & 1)
-                                                                    << (i + 1);
+        for (size_t i = 0; i < CellBlock::kLanes; ++i) {
+            const bool meets = Meets(block.minX[i] + cell.originX, block.minY[i] + cell.originY,
+                                     block.maxX[i] + cell.originX, block.maxY[i] + cell.originY);
+            lanes |= static_cast<uint32_t>(meets) << i;
         }
         return lanes;
     }
@@ -239,8 +309,10 @@ bool BoxesMeet(const Box2D& a, const Box2D& b) noexcept {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-bool BoxesMeet(const CellEntry& a, const Box2D& b) noexcept {
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+/// Whether `entry`'s box in `cell`, taken back to the world (its margin holds that rounding), meets `b`.
+bool BoxesMeet(const CellEntry& entry, const CellView& cell, const Box2D& b) noexcept {
+    return entry.minX + cell.originX <= b.maxX && b.minX <= entry.maxX + cell.originX &&
+           entry.minY + cell.originY <= b.maxY && b.minY <= entry.maxY + cell.originY;
 }
 
 /// What a query lets through, read at the call.
@@ -366,16 +438,18 @@ private:
                           static_cast<float>(hit->t * probe_.fractionPerT), proxy.handle, proxy.transform)});
     }
 
-    /// Appends to `met_` the proxies whose box in `cell` the probe may touch, and asks for their
-    /// memory, which arrives while the rest is sorted out. Entries that also reach the side in `seen`
-    /// (the cell visited just before) were met there already: the walk's cells step one cell at a time,
-    /// never back, so the cells a proxy is entered in (a rectangle) are visited in one unbroken run,
-    /// and each entry carries the same box.
-    void Collect(CellView cell, uint8_t seen) {
+    /// Appends to `met_` the proxies whose box in `cell` the probe from `tEntry` on (where it enters the
+    /// cell) may touch, and asks for their memory, which arrives while the rest is sorted out. Entries
+    /// that also reach the side in `seen` (the cell visited just before) were met there already: the
+    /// walk's cells step one cell at a time, never back, so the cells a proxy is entered in (a
+    /// rectangle) are visited in one unbroken run, and the first of them was tested with the probe from
+    /// where it enters the rectangle on, which is all of the probe that can touch the box.
+    void Collect(const CellView& cell, uint8_t seen, double tEntry) {
         const size_t blocks = cell.BlockCount();
+        const ProbeBox::Start start = box_.From(cell, tEntry);
         for (size_t b = 0; b < blocks; ++b) {
             const CellBlock& block = cell.blocks[b];
-            uint32_t lanes = box_.MeetsLanes(block);
+            uint32_t lanes = box_.MeetsLanes(block, cell, start);
             const size_t filled = cell.count - b * CellBlock::kLanes;
             if (filled < CellBlock::kLanes) {
                 lanes &= (1u << filled) - 1u;
@@ -430,7 +504,7 @@ private:
                 met_.clear();
                 Collect(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
                                      std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)),
-                        0);
+                        0, 0.0);
                 for (int32_t index : met_) {
                     Consider(index);
                 }
@@ -499,7 +573,7 @@ private:
             }
             met_.clear();
             for (size_t i = 0; i < count; ++i) {
-                Collect(stops[i].cell, stops[i].seen);
+                Collect(stops[i].cell, stops[i].seen, stops[i].t);
                 stops[i].metEnd = met_.size();
             }
             size_t next = 0;
@@ -638,7 +712,7 @@ Ref<Collider2D> FirstTouching(const Box2D& area, const Filter& filter, const Tou
                     const CellView cell = grid.CellAt(x, y);
                     for (size_t i = 0; i < cell.count; ++i) {
                         const CellEntry entry = cell.At(i);
-                        if (BoxesMeet(entry, area) && grid.Meet(entry.proxy)) {
+                        if (BoxesMeet(entry, cell, area) && grid.Meet(entry.proxy)) {
                             consider(entry.proxy);
                         }
                     }

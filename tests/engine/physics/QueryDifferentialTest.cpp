@@ -381,6 +381,56 @@ TEST_F(QueryDifferentialTest, RandomScenesGiveThePlainScansHitsInItsOrder) {
     }
 }
 
+TEST_F(QueryDifferentialTest, RaysGrazingCornersAndEndingOnThemFindThePlainScansHits) {
+    // Boxes off the lattice near the origin and across cell borders, where the boxes' margins are
+    // thinnest; rays and lines aimed at their corners pass within rounding of them, so every box test
+    // along the way must let through whatever the exact cast would hit.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> offset(-0.45f, 0.45f);
+    std::uniform_real_distribution<float> around(-12.0f, 12.0f);
+    struct Corner {
+        float x;
+        float y;
+    };
+    std::vector<Corner> corners;
+    for (int i = 0; i < 24; ++i) {
+        const Vector2 size(0.3f + std::fabs(offset(random)) * 3.0f, 0.3f + std::fabs(offset(random)) * 3.0f);
+        const Vector3 center(static_cast<float>(i % 6) * 3.7f - 9.0f + offset(random),
+                             static_cast<float>(i / 6) * 4.1f - 7.0f + offset(random), 0.0f);
+        testkit::PlacedBox("Box" + std::to_string(i), center, size);
+        for (const float sx : {-0.5f, 0.5f}) {
+            for (const float sy : {-0.5f, 0.5f}) {
+                corners.push_back({center.x + sx * size.x, center.y + sy * size.y});
+            }
+        }
+    }
+    const testkit::PlainScan scan = testkit::PlainScan::OfScenes();
+    for (const Corner& corner : corners) {
+        for (int ray = 0; ray < 60; ++ray) {
+            // Some from far off: a long line's end is where rounding of its range matters most.
+            const float reach = ray % 5 == 4 ? 150.0f : 1.0f;
+            const Vector2 from(corner.x + around(random) * reach, corner.y + around(random) * reach);
+            Vector2 to(corner.x, corner.y);
+            if (ray % 4 == 1) {
+                to.x = std::nextafter(to.x, ray % 8 == 1 ? kInf : -kInf);
+            } else if (ray % 4 == 2) {
+                to.y = std::nextafter(to.y, ray % 8 == 2 ? kInf : -kInf);
+            }
+            const Vector2 direction = to - from;
+            const float distance = ray % 3 == 0 ? kInf : direction.get_magnitude();
+            std::array<RaycastHit2D, 8> buffer;
+            const int32_t count = Physics2D::RaycastNonAlloc(from, direction, buffer, distance);
+            EXPECT_EQ(Describe(std::vector<RaycastHit2D>(buffer.begin(), buffer.begin() + count), 8),
+                      Describe(scan.RaycastAll(from, direction, distance), 8))
+                << "ray from (" << from.x << "," << from.y << ") to (" << to.x << "," << to.y << ")";
+            const int32_t lines = Physics2D::LinecastNonAlloc(from, to, buffer);
+            EXPECT_EQ(Describe(std::vector<RaycastHit2D>(buffer.begin(), buffer.begin() + lines), 8),
+                      Describe(scan.LinecastAll(from, to), 8))
+                << "line from (" << from.x << "," << from.y << ") to (" << to.x << "," << to.y << ")";
+        }
+    }
+}
+
 TEST_F(QueryDifferentialTest, CachedOutlinesFollowTheirParents) {
     const Ref<GameObject> parent = testkit::PlacedObject("Parent", {0, 0, 0});
     const Ref<BoxCollider2D> child = testkit::PlacedBox("Child", {0, 0, 0}, {1, 1});
