@@ -37,11 +37,6 @@ void JsonArray::AddChild(JsonChild child) {
     ++version_;
 }
 
-void JsonArray::AddText(std::string_view text) {
-    items_.push_back(JsonChild::Text(text));
-    ++version_;
-}
-
 void JsonArray::Add(std::string_view, JsonNodePtr node) {
     AddChild(JsonChild(std::move(node)));
 }

@@ -70,7 +70,15 @@ public:
     /// Appends a child as the readers make it (an unmade leaf, or a node).
     void AddChild(JsonChild child);
     /// Appends a text leaf holding `text`, made where it is stored.
-    void AddText(std::string_view text);
+    void AddText(std::string_view text) {
+        AddMade([text] { return JsonChild::Text(text); });
+    }
+    /// Appends the child `make()` gives, made in its place.
+    template <typename Make>
+    void AddMade(Make&& make) {
+        items_.emplace_back(Made<Make>{make});
+        ++version_;
+    }
     /// Room for `count` more children.
     void Reserve(size_t count) { items_.reserve(items_.size() + count); }
 
@@ -85,6 +93,13 @@ protected:
     void PrefetchChildren() const override;
 
 private:
+    /// Converts to the child its maker gives, so `emplace_back` makes it in place.
+    template <typename Make>
+    struct Made {
+        Make& make;
+        operator JsonChild() const { return make(); }
+    };
+
     std::vector<JsonChild, JsonRoomAllocator<JsonChild>> items_;
     uint64_t version_ = 0;
 };

@@ -10,50 +10,6 @@
 #include "game/data/JsonText.h"
 
 namespace game {
-namespace {
-
-template <typename T>
-void PlaceNew(T* at, T&& value) noexcept {
-    new (at) T(std::move(value));
-}
-
-}  // namespace
-
-JsonChild JsonChild::Text(std::string text) noexcept {
-    JsonChild child(Kind::Text);
-    PlaceNew(&child.text_, std::move(text));
-    return child;
-}
-
-JsonChild JsonChild::Text(std::string_view text) {
-    JsonChild child(Kind::Text);
-    new (&child.text_) std::string(text);
-    return child;
-}
-
-JsonChild JsonChild::Int(int32_t value) noexcept {
-    JsonChild child(Kind::Int);
-    child.int_ = value;
-    return child;
-}
-
-JsonChild JsonChild::Float(float value) noexcept {
-    JsonChild child(Kind::Float);
-    child.float_ = value;
-    return child;
-}
-
-JsonChild JsonChild::Double(double value) noexcept {
-    JsonChild child(Kind::Double);
-    child.double_ = value;
-    return child;
-}
-
-JsonChild JsonChild::Bool(bool value) noexcept {
-    JsonChild child(Kind::Bool);
-    child.bool_ = value;
-    return child;
-}
 
 JsonChild::JsonChild(const JsonChild& other) : link(other.link), flags(other.flags), kind_(other.kind_) {
     if (kind_ == Kind::Node) {

@@ -13,6 +13,56 @@
 
 namespace game {
 
+namespace json_detail {
+template <size_t N>
+inline std::string FixedString(const char* bytes) {
+    return std::string(bytes, N);
+}
+}  // namespace json_detail
+
+/// `std::string(text)`; a text the string keeps inline (up to 15 bytes, as keys and most leaves are) is
+/// copied at a size known when compiled, without a call.
+inline std::string JsonString(std::string_view text) {
+    using json_detail::FixedString;
+    const char* bytes = text.data();
+    switch (text.size()) {
+        case 0:
+            return {};
+        case 1:
+            return FixedString<1>(bytes);
+        case 2:
+            return FixedString<2>(bytes);
+        case 3:
+            return FixedString<3>(bytes);
+        case 4:
+            return FixedString<4>(bytes);
+        case 5:
+            return FixedString<5>(bytes);
+        case 6:
+            return FixedString<6>(bytes);
+        case 7:
+            return FixedString<7>(bytes);
+        case 8:
+            return FixedString<8>(bytes);
+        case 9:
+            return FixedString<9>(bytes);
+        case 10:
+            return FixedString<10>(bytes);
+        case 11:
+            return FixedString<11>(bytes);
+        case 12:
+            return FixedString<12>(bytes);
+        case 13:
+            return FixedString<13>(bytes);
+        case 14:
+            return FixedString<14>(bytes);
+        case 15:
+            return FixedString<15>(bytes);
+        default:
+            return std::string(text);
+    }
+}
+
 /// Containers keep their children as these. A parsed or decoded leaf stays unmade (its text, or the
 /// int, float, double or bool the binary form held) until something asks for its node; it is then made
 /// once and kept, so the same node comes back every time. The writers write unmade leaves directly.
@@ -24,12 +74,36 @@ public:
         new (&node_) JsonNodePtr(std::move(node));
     }
     /// Unmade text leaves and typed leaves (as the binary form gives them).
-    static JsonChild Text(std::string text) noexcept;
-    static JsonChild Text(std::string_view text);
-    static JsonChild Int(int32_t value) noexcept;
-    static JsonChild Float(float value) noexcept;
-    static JsonChild Double(double value) noexcept;
-    static JsonChild Bool(bool value) noexcept;
+    static JsonChild Text(std::string text) noexcept {
+        JsonChild child(Kind::Text);
+        new (&child.text_) std::string(std::move(text));
+        return child;
+    }
+    static JsonChild Text(std::string_view text) {
+        JsonChild child(Kind::Text);
+        new (&child.text_) std::string(JsonString(text));
+        return child;
+    }
+    static JsonChild Int(int32_t value) noexcept {
+        JsonChild child(Kind::Int);
+        child.int_ = value;
+        return child;
+    }
+    static JsonChild Float(float value) noexcept {
+        JsonChild child(Kind::Float);
+        child.float_ = value;
+        return child;
+    }
+    static JsonChild Double(double value) noexcept {
+        JsonChild child(Kind::Double);
+        child.double_ = value;
+        return child;
+    }
+    static JsonChild Bool(bool value) noexcept {
+        JsonChild child(Kind::Bool);
+        child.bool_ = value;
+        return child;
+    }
 
     JsonChild(const JsonChild& other);
     JsonChild(JsonChild&& other) noexcept : kind_(Kind::Bool) { MoveFrom(std::move(other)); }

@@ -114,8 +114,12 @@ private:
             Fill(sizeof(U), sizeof(U), what);
         }
         U value = 0;
-        for (size_t i = 0; i < sizeof(U); ++i) {
-            value = static_cast<U>(value | (static_cast<U>(buffer_[at_ + i]) << (8 * i)));
+        if constexpr (std::endian::native == std::endian::little) {
+            value = Word<U>(buffer_.get() + at_);
+        } else {
+            for (size_t i = 0; i < sizeof(U); ++i) {
+                value = static_cast<U>(value | (static_cast<U>(buffer_[at_ + i]) << (8 * i)));
+            }
         }
         at_ += sizeof(U);
         return value;

@@ -39,25 +39,53 @@ size_t RoomFor(const JsonDecoder& in, int32_t count) {
     return in.Left() >= 0 && count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-/// One node as a container's child: leaves stay unmade, containers are read whole.
-JsonChild ReadChild(JsonDecoder& in, int depth);
 JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth);
 
 [[noreturn]] void UnknownTag(uint8_t tag) {
     throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
 }
 
-/// The typed leaf behind `tag` (int, double, bool or float).
-JsonChild ReadTyped(JsonDecoder& in, uint8_t tag) {
+/// Reads the leaf or container behind `tag` and hands `store` a maker of the child, which makes it in
+/// its place (leaves stay unmade, containers are read whole).
+template <typename Store>
+void ReadValue(JsonDecoder& in, uint8_t tag, int depth, Store&& store) {
     switch (tag) {
-        case JsonTag::kInt:
-            return JsonChild::Int(in.Int32());
-        case JsonTag::kDouble:
-            return JsonChild::Double(in.Double());
-        case JsonTag::kBool:
-            return JsonChild::Bool(in.Boolean());
-        case JsonTag::kFloat:
-            return JsonChild::Float(in.Single());
+        case JsonTag::kText: {
+            std::string_view text;
+            if (in.ShortAscii(text)) {
+                store([text] { return JsonChild::Text(text); });
+            } else {
+                std::string owned = in.String();
+                store([&owned] { return JsonChild::Text(std::move(owned)); });
+            }
+            return;
+        }
+        case JsonTag::kArray:
+        case JsonTag::kObject: {
+            JsonNodePtr node = ReadContainer(in, tag, depth);
+            store([&node] { return JsonChild(std::move(node)); });
+            return;
+        }
+        case JsonTag::kInt: {
+            const int32_t value = in.Int32();
+            store([value] { return JsonChild::Int(value); });
+            return;
+        }
+        case JsonTag::kDouble: {
+            const double value = in.Double();
+            store([value] { return JsonChild::Double(value); });
+            return;
+        }
+        case JsonTag::kBool: {
+            const bool value = in.Boolean();
+            store([value] { return JsonChild::Bool(value); });
+            return;
+        }
+        case JsonTag::kFloat: {
+            const float value = in.Single();
+            store([value] { return JsonChild::Float(value); });
+            return;
+        }
         default:
             UnknownTag(tag);
     }
@@ -66,19 +94,7 @@ JsonChild ReadTyped(JsonDecoder& in, uint8_t tag) {
 /// Reads an array's children into it.
 void ReadElements(JsonDecoder& in, JsonArray& array, int32_t count, int depth) {
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t tag = in.Byte();
-        if (tag == JsonTag::kText) {
-            std::string_view text;
-            if (in.ShortAscii(text)) {
-                array.AddText(text);
-            } else {
-                array.AddChild(JsonChild::Text(in.String()));
-            }
-        } else if (tag == JsonTag::kArray || tag == JsonTag::kObject) {
-            array.AddChild(JsonChild(ReadContainer(in, tag, depth)));
-        } else {
-            array.AddChild(ReadTyped(in, tag));
-        }
+        ReadValue(in, in.Byte(), depth, [&array](auto&& make) { array.AddMade(make); });
     }
 }
 
@@ -96,23 +112,11 @@ void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
             key = owned;
         }
         if (key.empty()) {
-            object.AddChild(std::string(), ReadChild(in, depth));
+            ReadValue(in, in.Byte(), depth,
+                      [&object](auto&& make) { object.AddChild(std::string(), make()); });
             continue;
         }
-        const uint8_t tag = in.Byte();
-        if (tag == JsonTag::kText) {
-            std::string_view text;
-            if (in.ShortAscii(text)) {
-                object.SetText(key, text);
-            } else {
-                object.SetLeaf(key, JsonChild::Text(in.String()));
-            }
-        } else if (tag == JsonTag::kArray || tag == JsonTag::kObject) {
-            JsonNodePtr node = ReadContainer(in, tag, depth);
-            object.SetNode(key, std::move(node));
-        } else {
-            object.SetLeaf(key, ReadTyped(in, tag));
-        }
+        ReadValue(in, in.Byte(), depth, [&object, key](auto&& make) { object.SetMade(key, make); });
     }
 }
 
@@ -133,19 +137,6 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
     auto object = JsonObject::New(RoomFor(in, count));
     ReadPairs(in, *object, count, depth + 1);
     return object;
-}
-
-JsonChild ReadChild(JsonDecoder& in, int depth) {
-    const uint8_t tag = in.Byte();
-    switch (tag) {
-        case JsonTag::kArray:
-        case JsonTag::kObject:
-            return JsonChild(ReadContainer(in, tag, depth));
-        case JsonTag::kText:
-            return JsonChild::Text(in.String());
-        default:
-            return ReadTyped(in, tag);
-    }
 }
 
 }  // namespace
@@ -247,7 +238,9 @@ JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {
     JsonNodePtr node;
     try {
         // A leaf read alone is made at once; the same node a container would make of it.
-        node = ReadChild(in, 1).Node();
+        JsonChild root;
+        ReadValue(in, in.Byte(), 1, [&root](auto&& make) { root = make(); });
+        node = root.Node();
     } catch (...) {
         in.Finish();
         throw;

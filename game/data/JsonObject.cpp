@@ -105,7 +105,11 @@ void JsonObject::Put(Key&& key, Make&& make) {
         Entry& entry = entries_[static_cast<size_t>(index)];
         freeList_ = entry.value.link;
         --freeCount_;
-        entry.key = std::forward<Key>(key);
+        if constexpr (std::is_same_v<std::decay_t<Key>, std::string>) {
+            entry.key = std::move(key);
+        } else {
+            entry.key = key;
+        }
         entry.value = make();
     } else {
         index = static_cast<int32_t>(entries_.size());
@@ -133,16 +137,8 @@ void JsonObject::SetChild(std::string key, JsonChild child) {
     Put(std::move(key), [&child] { return std::move(child); });
 }
 
-void JsonObject::SetText(std::string_view key, std::string_view text) {
-    Put(key, [text] { return JsonChild::Text(text); });
-}
-
-void JsonObject::SetLeaf(std::string_view key, JsonChild leaf) {
-    Put(key, [&leaf] { return std::move(leaf); });
-}
-
-void JsonObject::SetNode(std::string_view key, JsonNodePtr node) {
-    Put(key, [&node] { return JsonChild(std::move(node)); });
+void JsonObject::SetChildAt(std::string_view key, JsonChild child) {
+    Put(key, [&child] { return std::move(child); });
 }
 
 void JsonObject::RemoveEntry(int32_t index) {

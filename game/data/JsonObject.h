@@ -78,10 +78,31 @@ public:
     void SetChild(std::string key, JsonChild child);
     /// As `SetChild` with a text leaf holding `text`, or with `node`; the key and the leaf are made where
     /// they are stored.
-    void SetText(std::string_view key, std::string_view text);
-    void SetNode(std::string_view key, JsonNodePtr node);
+    void SetText(std::string_view key, std::string_view text) {
+        SetMade(key, [text] { return JsonChild::Text(text); });
+    }
+    void SetNode(std::string_view key, JsonNodePtr node) {
+        SetMade(key, [&node] { return JsonChild(std::move(node)); });
+    }
     /// As `SetChild`, the key made where it is stored.
-    void SetLeaf(std::string_view key, JsonChild leaf);
+    void SetLeaf(std::string_view key, JsonChild leaf) {
+        SetMade(key, [&leaf] { return std::move(leaf); });
+    }
+    /// As `SetChild` with the child `make()` gives. A key new to a small object without free positions
+    /// (what readers store) is appended here, the child made in its place; the rest takes the general path.
+    template <typename Make>
+    void SetMade(std::string_view key, Make&& make) {
+        const uint64_t bit = KeyBit(key);
+        if ((keyBits_ & bit) == 0 && freeCount_ == 0 && entries_.size() < kWalkedPairs && buckets_.empty()) {
+            ++version_;
+            keyBits_ |= bit;
+            JsonChild& value = entries_.emplace_back(key, make).value;
+            value.flags = kUsed;
+            value.link = -1;
+            return;
+        }
+        SetChildAt(key, make());
+    }
     /// The same as `Add` (an empty key gets a fresh key).
     void AddChild(std::string key, JsonChild child);
     /// Room for `count` more pairs.
@@ -101,8 +122,10 @@ private:
     /// One pair; a free one (not `kUsed`) links the free list through its value's `link`, a used one its
     /// lookup chain.
     struct Entry {
-        template <typename Key, typename Make>
-        Entry(Key&& k, Make& make) : key(std::forward<Key>(k)), value(make()) {}
+        template <typename Make>
+        Entry(std::string&& k, Make& make) : key(std::move(k)), value(make()) {}
+        template <typename Make>
+        Entry(std::string_view k, Make& make) : key(JsonString(k)), value(make()) {}
         std::string key;
         JsonChild value;
     };
@@ -118,6 +141,8 @@ private:
     /// `SetChild` with the child `make()` gives, made only once its place is known.
     template <typename Key, typename Make>
     void Put(Key&& key, Make&& make);
+    /// `SetChild` with a key still to be made.
+    void SetChildAt(std::string_view key, JsonChild child);
     void RemoveEntry(int32_t index);
     void Rehash(size_t buckets);
     size_t BucketOf(std::string_view key) const noexcept;
