@@ -1,8 +1,11 @@
 // The one-pass choice of a leaf text's binary encoding.
 #include "game/data/JsonLeafEncoding.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/base/NumberText.h"
 #include "game/data/JsonEncoder.h"
@@ -37,13 +40,24 @@ bool IsIntText(std::string_view text, int32_t& value) noexcept {
 }
 
 /// The decimal a number text spells: its sign, its significant digits (no leading or trailing zeros) and
-/// its scale (the value is 0.d1d2... x 10^scale). Texts other than [-]digits[.digits][E[+-]digits] spell
-/// nothing.
+/// its scale (the value is 0.d1d2... x 10^scale), and how the text spells it. Texts other than
+/// [-]digits[.digits][E[+-]digits] spell nothing.
 struct Spelled {
     bool negative = false;
-    char digits[40] = {};
+    char digits[40];
     int count = 0;
     int scale = 0;
+    // The characters before the point (all of the digits without one), the first of them; the point, the
+    // digits after it and the last of them; the exponent's sign ('+', '-' or none), digits and first digit.
+    int integerLength = 0;
+    char integerFirst = 0;
+    bool point = false;
+    int fractionLength = 0;
+    char fractionLast = 0;
+    bool exponent = false;
+    char exponentSign = 0;
+    int exponentLength = 0;
+    char exponentFirst = 0;
 };
 
 bool Spell(std::string_view text, Spelled& out) noexcept {
@@ -52,6 +66,8 @@ bool Spell(std::string_view text, Spelled& out) noexcept {
         out.negative = true;
         ++i;
     }
+    const size_t start = i;
+    size_t pointAt = 0;
     bool anyDigit = false;
     bool seenPoint = false;
     int integerDigits = 0;  // digits before the point, leading zeros left out
@@ -64,6 +80,7 @@ bool Spell(std::string_view text, Spelled& out) noexcept {
                 return false;
             }
             seenPoint = true;
+            pointAt = i;
             continue;
         }
         if (c < '0' || c > '9') {
@@ -88,20 +105,29 @@ bool Spell(std::string_view text, Spelled& out) noexcept {
     if (!anyDigit) {
         return false;
     }
+    out.point = seenPoint;
+    out.integerLength = static_cast<int>((seenPoint ? pointAt : i) - start);
+    out.integerFirst = out.integerLength > 0 ? text[start] : '\0';
+    out.fractionLength = seenPoint ? static_cast<int>(i - pointAt - 1) : 0;
+    out.fractionLast = out.fractionLength > 0 ? text[i - 1] : '\0';
     int exponent = 0;
     if (i < text.size()) {
         if (text[i] != 'E' || i + 2 > text.size()) {
             return false;
         }
         ++i;
+        out.exponent = true;
         bool negativeExponent = false;
         if (text[i] == '+' || text[i] == '-') {
+            out.exponentSign = text[i];
             negativeExponent = text[i] == '-';
             ++i;
         }
         if (i == text.size() || text.size() - i > 4) {
             return false;
         }
+        out.exponentLength = static_cast<int>(text.size() - i);
+        out.exponentFirst = text[i];
         for (; i < text.size(); ++i) {
             if (text[i] < '0' || text[i] > '9') {
                 return false;
@@ -119,10 +145,57 @@ bool Spell(std::string_view text, Spelled& out) noexcept {
     return true;
 }
 
-/// The general format of `d` with `precision` digits, as the number formatting writes it.
-std::string General(const Spelled& d, int precision) {
-    return engine::NumberText::FormatGeneralDigits(
-        d.negative, std::string_view(d.digits, static_cast<size_t>(d.count)), d.scale, precision);
+/// True when the text `d` was read from is the general format of its decimal with `precision` digits,
+/// as `NumberText::FormatGeneralDigits` writes it: "0" for zero; else at most `precision` digits, no
+/// trailing zeros after a point and a point only before digits; below 1E-04 and from 1E+precision on, one
+/// digit before the point and an exponent with its sign and at least two digits (no more with a leading
+/// zero), else no exponent and no leading zeros but the lone one before the point of a value below 1.
+bool IsGeneral(const Spelled& d, int precision) noexcept {
+    if (d.count == 0) {
+        return !d.negative && d.integerLength == 1 && !d.point && !d.exponent;
+    }
+    if (d.count > precision || (d.point && (d.fractionLength == 0 || d.fractionLast == '0'))) {
+        return false;
+    }
+    const int exponent = d.scale - 1;
+    if (exponent > -5 && exponent < precision) {
+        return !d.exponent && d.integerLength >= 1 && (d.integerFirst != '0' || d.integerLength == 1);
+    }
+    return d.exponent && d.integerLength == 1 && d.integerFirst != '0' &&
+           d.exponentSign == (exponent < 0 ? '-' : '+') && d.exponentLength >= 2 &&
+           (d.exponentLength == 2 || d.exponentFirst != '0');
+}
+
+/// True when `value`, the nearest F to the decimal `d`, rounds back to `d` at `precision` significant
+/// digits (the typed write's rounding): so when the spacing of F around `value` is below the unit of
+/// `d`'s last digit, as then `value` lies within half a unit of `d`; for a power of ten, which `value`
+/// may undershoot into the decade below where the unit is ten times smaller, below a tenth of it. False
+/// where that does not settle it (also for zero, subnormal and infinite values).
+template <typename F>
+bool RoundsBack(const Spelled& d, F value, int precision) noexcept {
+    using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
+    constexpr int kFraction = std::numeric_limits<F>::digits - 1;
+    constexpr int kBias = std::numeric_limits<F>::max_exponent - 1;
+    constexpr Bits kExponentMask = (Bits{1} << (sizeof(F) * 8 - 1 - kFraction)) - 1;
+    const auto biased = static_cast<int>((std::bit_cast<Bits>(value) >> kFraction) & kExponentMask);
+    if (biased == 0 || biased == static_cast<int>(kExponentMask)) {
+        return false;
+    }
+    const int spacing = biased - kBias - kFraction;  // log2 of the spacing
+    int unit = d.scale - precision;                  // log10 of the last digit's unit
+    if (d.count == 1 && d.digits[0] == '1') {
+        --unit;
+    }
+    // 2^spacing < 10^unit, with a margin for the rounding of the product.
+    return static_cast<double>(spacing) < static_cast<double>(unit) * 3.321928094887362 - 1e-6;
+}
+
+/// The nearest F to `text`, a number in the general format (so the value the typed reads give), when
+/// it is finite; false else.
+template <typename F>
+bool NearestValue(std::string_view text, F& value) noexcept {
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 /// The exact value of `d` when double holds it exactly (and cheaply found out), else nothing.
@@ -162,7 +235,7 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
         if (mantissa % five != 0) {
             return false;
         }
-        magnitude = std::ldexp(static_cast<double>(mantissa / five), -k);
+        magnitude = static_cast<double>(mantissa / five) / static_cast<double>(uint64_t{1} << k);
     }
     value = d.negative ? -magnitude : magnitude;
     return true;
@@ -172,65 +245,88 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
 
 JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
     JsonLeafEncoding encoding;
-    if (IsIntText(text, encoding.intValue)) {
-        encoding.tag = JsonTag::kInt;
+    encoding.tag = JsonTag::kText;
+    if (text.empty()) {
         return encoding;
     }
-    // The typed writes write the general format, or NaN and the infinities by name: a text in another
-    // shape cannot be what they give back, and one whose value a float (or double) holds exactly is.
-    if (text == "NaN" || text == "Infinity" || text == "-Infinity") {
+    // NaN and the infinities: float's encoding where its write gives the text back, else double's.
+    const auto named = [text, &encoding] {
         if (const float value = JsonNode::FloatOfText(text); JsonNode::TextOfFloat(value) == text) {
             encoding.tag = JsonTag::kFloat;
             encoding.floatValue = value;
         } else if (const double wide = JsonNode::DoubleOfText(text); JsonNode::TextOfDouble(wide) == text) {
             encoding.tag = JsonTag::kDouble;
             encoding.doubleValue = wide;
-        } else {
-            encoding.tag = JsonTag::kText;
+        }
+    };
+    // Every typed write's text begins with a digit or a minus, but for the two words, NaN and Infinity.
+    const char first = text[0];
+    if ((first < '0' || first > '9') && first != '-') {
+        if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
+            encoding.tag = JsonTag::kBool;
+            encoding.boolValue = text == JsonNode::kTrueText;
+        } else if (text == "NaN" || text == "Infinity") {
+            named();
         }
         return encoding;
     }
+    if (IsIntText(text, encoding.intValue)) {
+        encoding.tag = JsonTag::kInt;
+        return encoding;
+    }
+    if (text == "-Infinity") {
+        named();
+        return encoding;
+    }
+    // The typed writes write the general format: a text in another shape cannot be what they give back,
+    // and one whose value a float (or double) holds exactly, or rounds back from, is.
     Spelled spelled;
-    if (!text.empty() && text.size() <= 32 && Spell(text, spelled)) {
-        double exact = 0.0;
-        const bool isExact = ExactValue(spelled, exact);
-        if (spelled.count <= 7 && General(spelled, 7) == text) {
-            if (isExact && std::fabs(exact) <= std::numeric_limits<float>::max() &&
-                static_cast<double>(static_cast<float>(exact)) == exact) {
-                encoding.tag = JsonTag::kFloat;
-                encoding.floatValue = static_cast<float>(exact);
-                return encoding;
-            }
-            const float value = JsonNode::FloatOfText(text);
-            if (JsonNode::TextOfFloat(value) == text) {
-                encoding.tag = JsonTag::kFloat;
-                encoding.floatValue = value;
-                return encoding;
-            }
-        }
-        if (spelled.count <= 15 && General(spelled, 15) == text) {
-            if (isExact) {
-                encoding.tag = JsonTag::kDouble;
-                encoding.doubleValue = exact;
-                return encoding;
-            }
-            const double value = JsonNode::DoubleOfText(text);
-            if (JsonNode::TextOfDouble(value) == text) {
-                encoding.tag = JsonTag::kDouble;
-                encoding.doubleValue = value;
-                return encoding;
-            }
-        }
-        encoding.tag = JsonTag::kText;
+    if (text.size() > 32 || !Spell(text, spelled)) {
         return encoding;
     }
-    if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
-        encoding.tag = JsonTag::kBool;
-        encoding.boolValue = text == JsonNode::kTrueText;
-        return encoding;
+    double exact = 0.0;
+    const bool isExact = ExactValue(spelled, exact);
+    if (IsGeneral(spelled, 7)) {
+        if (isExact && std::fabs(exact) <= std::numeric_limits<float>::max() &&
+            static_cast<double>(static_cast<float>(exact)) == exact) {
+            encoding.tag = JsonTag::kFloat;
+            encoding.floatValue = static_cast<float>(exact);
+            return encoding;
+        }
+        float value = 0.0f;
+        const bool settled = NearestValue(text, value) && RoundsBack(spelled, value, 7);
+        if (!settled) {
+            value = JsonNode::FloatOfText(text);
+        }
+        if (settled || JsonNode::TextOfFloat(value) == text) {
+            encoding.tag = JsonTag::kFloat;
+            encoding.floatValue = value;
+            return encoding;
+        }
     }
-    encoding.tag = JsonTag::kText;
+    if (IsGeneral(spelled, 15)) {
+        if (isExact) {
+            encoding.tag = JsonTag::kDouble;
+            encoding.doubleValue = exact;
+            return encoding;
+        }
+        double value = 0.0;
+        const bool settled = NearestValue(text, value) && RoundsBack(spelled, value, 15);
+        if (!settled) {
+            value = JsonNode::DoubleOfText(text);
+        }
+        if (settled || JsonNode::TextOfDouble(value) == text) {
+            encoding.tag = JsonTag::kDouble;
+            encoding.doubleValue = value;
+            return encoding;
+        }
+    }
     return encoding;
+}
+
+bool JsonLeafEncoding::IsGeneralForm(std::string_view text, int precision) {
+    Spelled spelled;
+    return Spell(text, spelled) && IsGeneral(spelled, precision);
 }
 
 }  // namespace game

@@ -17,6 +17,9 @@ struct JsonLeafEncoding {
     /// The encoding the leaf text `text` takes: the first of int, float, double and bool whose typed
     /// write gives back exactly `text`, else text.
     static JsonLeafEncoding Of(std::string_view text);
+    /// True when `text` is exactly what `engine::NumberText::FormatGeneralDigits` writes with `precision`
+    /// (1..40) for the decimal `text` spells ([-]digits[.digits][E[+-]digits]); found without writing it.
+    static bool IsGeneralForm(std::string_view text, int precision);
 };
 
 }  // namespace game

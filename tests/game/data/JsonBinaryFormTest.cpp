@@ -15,7 +15,9 @@
 #include "engine/base/Exception.h"
 #include "engine/base/File.h"
 #include "engine/base/MemoryStream.h"
+#include "engine/base/NumberText.h"
 #include "game/data/JsonArray.h"
+#include "game/data/JsonLeafEncoding.h"
 #include "game/data/JsonNode.h"
 #include "game/data/JsonObject.h"
 #include "game/data/JsonText.h"
@@ -204,6 +206,26 @@ TEST(JsonBinaryFormTest, TheEncodingChosenInOnePassIsTheOneTheTypedWritesGiveBac
             }
         }
     }
+    // Numbers in the general form at every decimal exponent of float and double, powers of ten and
+    // others of few and many digits: values a float or double holds, rounds back from, or misses.
+    for (int exponent = -330; exponent <= 310; ++exponent) {
+        for (const int precision : {7, 15}) {
+            if (precision == 7 && (exponent < -47 || exponent > 40)) {
+                continue;
+            }
+            texts.push_back(engine::NumberText::FormatGeneralDigits(false, "1", exponent + 1, precision));
+            for (int i = 0; i < (precision == 7 ? 6 : 2); ++i) {
+                std::string digits;
+                const uint32_t count = 1 + next() % static_cast<uint32_t>(precision);
+                for (uint32_t d = 0; d < count; ++d) {
+                    const bool end = d == 0 || d + 1 == count;
+                    digits.push_back(static_cast<char>(end ? '1' + next() % 9 : '0' + next() % 10));
+                }
+                texts.push_back(engine::NumberText::FormatGeneralDigits(next() % 2 == 0, digits, exponent + 1,
+                                                                        precision));
+            }
+        }
+    }
     testkit::InEveryLocale([&](const char* locale) {
         for (const std::string& text : texts) {
             EXPECT_EQ(Hex(Encode(*JsonText::New(text))), Hex(EncodingTheLongWay(text)))
@@ -232,6 +254,104 @@ TEST(JsonBinaryFormTest, TheEncodingChosenInOnePassIsTheOneTheTypedWritesGiveBac
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(parsed->Get(static_cast<int32_t>(i))->get_Value(), texts[i]);
     }
+}
+
+// Every way of spelling a decimal 0.`digits` x 10^`scale` that the number reads take: the point at
+// several places, with and without an exponent (either letter, any sign, padded), leading and trailing
+// zeros, a point without digits on one side.
+std::vector<std::string> SpellingsOf(bool negative, const std::string& digits, int scale) {
+    std::vector<std::string> out;
+    const std::string sign = negative ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    for (const int written : {0, scale - 1, scale - 2, scale, scale - count}) {
+        const int before = scale - written;  // digits before the point
+        std::string mantissa;
+        if (before <= 0) {
+            mantissa = "0." + std::string(static_cast<size_t>(-before), '0') + digits;
+        } else if (before >= count) {
+            mantissa = digits + std::string(static_cast<size_t>(before - count), '0');
+        } else {
+            mantissa = digits.substr(0, static_cast<size_t>(before)) + "." +
+                       digits.substr(static_cast<size_t>(before));
+        }
+        std::vector<std::string> mantissas = {mantissa, "0" + mantissa};
+        if (mantissa.find('.') == std::string::npos) {
+            mantissas.push_back(mantissa + ".0");
+            mantissas.push_back(mantissa + ".");
+        } else {
+            mantissas.push_back(mantissa + "0");
+        }
+        if (mantissa.starts_with("0.")) {
+            mantissas.push_back(mantissa.substr(1));
+        }
+        const int magnitude = written < 0 ? -written : written;
+        for (const std::string& m : mantissas) {
+            if (written == 0) {
+                out.push_back(sign + m);
+            }
+            for (const char* letter : {"E", "e"}) {
+                for (const char* exponentSign : {"+", "-", ""}) {
+                    if ((written > 0 && exponentSign[0] == '-') || (written < 0 && exponentSign[0] != '-')) {
+                        continue;
+                    }
+                    for (size_t width = 1; width <= 4; ++width) {
+                        std::string number = std::to_string(magnitude);
+                        if (number.size() <= width) {
+                            number.insert(0, width - number.size(), '0');
+                            out.push_back(sign + m + letter + exponentSign + number);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Telling a general-format text from its other spellings without writing it: the same answer as
+// comparing with what the formatting writes, for zero and random decimals of up to 16 digits at scales
+// near and far from 1, in every spelling.
+TEST(JsonBinaryFormTest, TheGeneralFormIsToldFromOtherSpellingsAsTheFormattingWritesIt) {
+    uint32_t draw = 11;
+    const auto next = [&] {
+        draw = draw * 1664525u + 1013904223u;
+        return draw >> 8;
+    };
+    struct Decimal {
+        bool negative;
+        std::string digits;
+        int scale;
+    };
+    std::vector<Decimal> decimals = {
+        {false, "", 0}, {false, "", 1}, {true, "", 1}, {false, "", 3}, {false, "1", 1}};
+    for (int i = 0; i < 3000; ++i) {
+        std::string digits;
+        const uint32_t count = 1 + next() % 16;
+        for (uint32_t d = 0; d < count; ++d) {
+            const bool end = d == 0 || d + 1 == count;
+            digits.push_back(static_cast<char>((end ? '1' + next() % 9 : '0' + next() % 10)));
+        }
+        const int scale =
+            i % 4 == 0 ? static_cast<int>(next() % 660) - 330 : static_cast<int>(next() % 36) - 12;
+        decimals.push_back({next() % 2 == 0, digits, scale});
+    }
+    int general = 0;
+    for (const Decimal& d : decimals) {
+        for (const int precision : {1, 7, 15}) {
+            const std::string written =
+                engine::NumberText::FormatGeneralDigits(d.negative, d.digits, d.scale, precision);
+            if (static_cast<int>(d.digits.size()) <= precision) {
+                EXPECT_TRUE(JsonLeafEncoding::IsGeneralForm(written, precision)) << written;
+            }
+            for (const std::string& text : SpellingsOf(d.negative, d.digits, d.scale)) {
+                const bool isWritten = text == written && static_cast<int>(d.digits.size()) <= precision;
+                general += isWritten ? 1 : 0;
+                EXPECT_EQ(JsonLeafEncoding::IsGeneralForm(text, precision), isWritten)
+                    << '"' << text << "\" at " << precision << " digits";
+            }
+        }
+    }
+    EXPECT_GT(general, 3000);
 }
 
 // Leaves read from text or from the binary form remember the encoding their first write chose; the bytes
