@@ -2,6 +2,7 @@
 #include "engine/physics/ColliderGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -37,18 +38,28 @@ double PadOf(double a, double b) noexcept {
     return (std::fabs(a) + std::fabs(b)) * 1e-9 + 1e-7;
 }
 
+/// The float next to `value`, away from zero or toward it, as `std::nextafter` steps (for a value that
+/// is not zero or NaN, and not infinite when stepping away); without the library call, which stood out
+/// in every refresh.
+float StepBits(float value, bool awayFromZero) noexcept {
+    const auto bits = std::bit_cast<uint32_t>(value);
+    return std::bit_cast<float>(awayFromZero ? bits + 1u : bits - 1u);
+}
+
 float Lower(double value) noexcept {
     const auto rounded = static_cast<float>(value);
-    return static_cast<double>(rounded) > value
-               ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
-               : rounded;
+    if (!(static_cast<double>(rounded) > value)) {
+        return rounded;
+    }
+    return rounded == 0.0f ? -std::numeric_limits<float>::denorm_min() : StepBits(rounded, rounded < 0.0f);
 }
 
 float Upper(double value) noexcept {
     const auto rounded = static_cast<float>(value);
-    return static_cast<double>(rounded) < value
-               ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
-               : rounded;
+    if (!(static_cast<double>(rounded) < value)) {
+        return rounded;
+    }
+    return rounded == 0.0f ? std::numeric_limits<float>::denorm_min() : StepBits(rounded, rounded > 0.0f);
 }
 
 float LowerFrom(double value, double origin) noexcept {
@@ -101,8 +112,11 @@ ColliderGrid& ColliderGrid::Get() {
 }
 
 int32_t ColliderGrid::CellOf(double value) noexcept {
-    const double cell = std::floor(std::clamp(value, -kCellLimit, kCellLimit) / kCellSize);
-    return static_cast<int32_t>(cell);
+    // std::floor of the quotient, without the library call: it fits an int32_t, so truncation and one
+    // step down where it rounded up give the same cell.
+    const double quotient = std::clamp(value, -kCellLimit, kCellLimit) / kCellSize;
+    const auto whole = static_cast<int32_t>(quotient);
+    return static_cast<double>(whole) > quotient ? whole - 1 : whole;
 }
 
 double ColliderGrid::RelativePad(double value) noexcept {
@@ -228,12 +242,18 @@ void ColliderGrid::RefreshOne(int32_t index) {
     const Box2D& box = proxy->bounds;
     const bool inRange = box.minX >= -kCellLimit && box.maxX <= kCellLimit && box.minY >= -kCellLimit &&
                          box.maxY <= kCellLimit;
-    int64_t spanX = 0;
-    int64_t spanY = 0;
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
     if (inRange) {
-        spanX = static_cast<int64_t>(CellOf(box.maxX)) - CellOf(box.minX) + 1;
-        spanY = static_cast<int64_t>(CellOf(box.maxY)) - CellOf(box.minY) + 1;
+        x0 = CellOf(box.minX);
+        y0 = CellOf(box.minY);
+        x1 = CellOf(box.maxX);
+        y1 = CellOf(box.maxY);
     }
+    const int64_t spanX = static_cast<int64_t>(x1) - x0 + 1;
+    const int64_t spanY = static_cast<int64_t>(y1) - y0 + 1;
     if (!inRange || spanX > kMaxSpan || spanY > kMaxSpan || spanX * spanY > kMaxCells) {
         LeaveCells(index);
         EnterWide(index);
@@ -241,14 +261,9 @@ void ColliderGrid::RefreshOne(int32_t index) {
     }
     LeaveWide(index);
     proxy = &proxies_[static_cast<size_t>(index)];
-    if (hadBounds && proxy->inCells && CellOf(box.minX) == proxy->cellX0 &&
-        CellOf(box.maxX) == proxy->cellX1 && CellOf(box.minY) == proxy->cellY0 &&
-        CellOf(box.maxY) == proxy->cellY1) {
+    if (hadBounds && proxy->inCells && x0 == proxy->cellX0 && x1 == proxy->cellX1 && y0 == proxy->cellY0 &&
+        y1 == proxy->cellY1) {
         // The same cells: only the boxes copied into them change.
-        const int32_t x0 = proxy->cellX0;
-        const int32_t x1 = proxy->cellX1;
-        const int32_t y0 = proxy->cellY0;
-        const int32_t y1 = proxy->cellY1;
         for (int32_t x = x0; x <= x1; ++x) {
             for (int32_t y = y0; y <= y1; ++y) {
                 Cell& cell = cells_[static_cast<size_t>(FindCell(x, y))];
@@ -258,21 +273,17 @@ void ColliderGrid::RefreshOne(int32_t index) {
         return;
     }
     LeaveCells(index);
-    EnterCells(index);
+    EnterCells(index, x0, y0, x1, y1);
 }
 
-void ColliderGrid::EnterCells(int32_t index) {
+void ColliderGrid::EnterCells(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
     const Box2D& box = proxy.bounds;
-    proxy.cellX0 = CellOf(box.minX);
-    proxy.cellX1 = CellOf(box.maxX);
-    proxy.cellY0 = CellOf(box.minY);
-    proxy.cellY1 = CellOf(box.maxY);
+    proxy.cellX0 = x0;
+    proxy.cellX1 = x1;
+    proxy.cellY0 = y0;
+    proxy.cellY1 = y1;
     proxy.inCells = true;
-    const int32_t x0 = proxy.cellX0;
-    const int32_t x1 = proxy.cellX1;
-    const int32_t y0 = proxy.cellY0;
-    const int32_t y1 = proxy.cellY1;
     for (int32_t x = x0; x <= x1; ++x) {
         for (int32_t y = y0; y <= y1; ++y) {
             cells_[static_cast<size_t>(FindOrAddCell(x, y))].Add(EntryIn(index, box, x, y, x0, y0, x1, y1));

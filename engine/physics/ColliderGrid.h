@@ -190,7 +190,8 @@ private:
     int32_t FindCell(int32_t x, int32_t y) const noexcept;
     int32_t FindOrAddCell(int32_t x, int32_t y);
     void Rehash(size_t slots);
-    void EnterCells(int32_t proxy);
+    /// Enters the proxy in cells [x0, x1] x [y0, y1] (those of its bounds).
+    void EnterCells(int32_t proxy, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void LeaveCells(int32_t proxy) noexcept;
     void EnterWide(int32_t proxy);
     void LeaveWide(int32_t proxy) noexcept;
