@@ -9,6 +9,7 @@
 
 #include "engine/object/CachedCast.h"
 #include "engine/object/Component.h"
+#include "engine/object/InlineVector.h"
 #include "engine/object/Object.h"
 #include "engine/object/Scene.h"
 
@@ -162,7 +163,7 @@ private:
     /// Recomputes `activeInHierarchy` here and below from the parent's value.
     void RefreshActiveInHierarchy(bool parentActive) noexcept;
 
-    std::vector<Component*> components_;
+    InlineVector<Component*, 3> components_;
     Transform* transform_ = nullptr;
     int32_t layer_ = 0;
     std::string tag_ = "Untagged";

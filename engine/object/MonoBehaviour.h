@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/InlineVector.h"
 
 namespace engine {
 
@@ -78,7 +79,7 @@ private:
     // how many delayed calls wait on it.
     int32_t updateOrder_ = 0;
     int32_t updateSlot_ = -1;
-    std::vector<uint64_t> routines_;
+    InlineVector<uint64_t, 2> routines_;
     int32_t invokeCount_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/object/BlockPool.h"
 #include "engine/object/ObjectId.h"
 #include "engine/object/ObjectTable.h"
 #include "engine/object/Ref.h"
@@ -56,6 +57,16 @@ public:
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    /// Objects live in the block pool: those made together lie together, and a free is a list push.
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(bytes); }
+    static void operator delete(void* block, size_t bytes) noexcept { BlockPool::Free(block, bytes); }
+    static void* operator new(size_t bytes, std::align_val_t alignment) {
+        return ::operator new(bytes, alignment);
+    }
+    static void operator delete(void* block, size_t bytes, std::align_val_t alignment) noexcept {
+        ::operator delete(block, bytes, alignment);
+    }
 
     /// The object's name (a component's name is its game object's).
     virtual const std::string& get_name() const { return name_; }

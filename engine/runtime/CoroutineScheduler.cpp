@@ -2,6 +2,7 @@
 #include "engine/runtime/CoroutineScheduler.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/base/Arithmetic.h"
@@ -155,11 +156,13 @@ CoroutineScheduler::Record* CoroutineScheduler::RecordTable::Erase(uint64_t id) 
 
 CoroutineScheduler::Record* CoroutineScheduler::NewRecord() {
     if (freeRecords_.empty()) {
-        constexpr size_t kBlock = 64;
-        recordBlocks_.push_back(std::make_unique<Record[]>(kBlock));
-        Record* block = recordBlocks_.back().get();
-        freeRecords_.reserve(freeRecords_.size() + kBlock);
-        for (size_t i = kBlock; i-- > 0;) {
+        // Blocks are slabs of the block pool: with the objects, in memory that costs few TLB entries.
+        recordBlocks_.reserve(recordBlocks_.size() + 1);
+        auto* block = static_cast<Record*>(BlockPool::AllocateSlab());
+        std::uninitialized_default_construct_n(block, kRecordsPerBlock);
+        recordBlocks_.emplace_back(block);
+        freeRecords_.reserve(freeRecords_.size() + kRecordsPerBlock);
+        for (size_t i = kRecordsPerBlock; i-- > 0;) {
             freeRecords_.push_back(&block[i]);
         }
     }
@@ -171,9 +174,14 @@ CoroutineScheduler::Record* CoroutineScheduler::NewRecord() {
     return record;
 }
 
+void CoroutineScheduler::RecordBlockDeleter::operator()(Record* block) const noexcept {
+    std::destroy_n(block, kRecordsPerBlock);
+    BlockPool::FreeSlab(block);
+}
+
 void CoroutineScheduler::Clear(Record& record) noexcept {
     // The stack's and the name's buffers stay for the next routine; everything else starts over.
-    std::vector<Routine> stack = std::move(record.stack);
+    RoutineStack stack = std::move(record.stack);
     stack.clear();
     std::string name = std::move(record.ownerName);
     record = Record();
@@ -445,7 +453,7 @@ void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
     }
     PrefetchAfter(record->slot);
     if (MonoBehaviour* owner = record->owner.Get()) {
-        std::erase(owner->routines_, id);
+        owner->routines_.Remove(id);
     }
     // Innermost first, as an unwinding stack would; destructors may start or stop other routines.
     for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
@@ -525,7 +533,7 @@ void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
         }
         return;
     }
-    const std::vector<uint64_t> ids = owner.routines_;
+    const std::vector<uint64_t> ids(owner.routines_.begin(), owner.routines_.end());
     for (uint64_t id : ids) {
         RequestStop(id);
     }

@@ -83,6 +83,8 @@ private:
         ChildStopped  // the awaited child was stopped: the next frame pass resumes this one
     };
 
+    using RoutineStack = std::vector<Routine, BlockAllocator<Routine>>;
+
     // What the passes read of every waiting routine comes first, in one cache line.
     struct alignas(64) Record {
         uint64_t id = 0;
@@ -97,7 +99,7 @@ private:
         Ref<MonoBehaviour> owner;
         /// Its place in the start order.
         size_t slot = 0;
-        std::vector<Routine> stack;  // the outermost routine first, the one running innermost last
+        RoutineStack stack;  // the outermost routine first, the one running innermost last
         ObjectId ownerId;
         uint64_t child = 0;
         std::shared_ptr<CustomYieldInstruction> custom;
@@ -213,7 +215,12 @@ private:
     size_t orderHoles_ = 0;
     // Shells of routines ended since the last pass finished (so a pass's picks stay readable).
     std::vector<Record*> ended_;
-    std::vector<std::unique_ptr<Record[]>> recordBlocks_;
+    /// Destroys a block's records and gives its slab back.
+    static constexpr size_t kRecordsPerBlock = BlockPool::kSlabBytes / sizeof(Record);
+    struct RecordBlockDeleter {
+        void operator()(Record* block) const noexcept;
+    };
+    std::vector<std::unique_ptr<Record, RecordBlockDeleter>> recordBlocks_;
     std::vector<Record*> freeRecords_;
     // Waiting calls from `callsHead_` on, by (due time, call order) up to `callsSorted_`; calls appended
     // out of order after it are sorted in when the table is next read in order. Due calls leave from the

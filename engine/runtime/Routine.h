@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "engine/object/BlockPool.h"
 #include "engine/runtime/AsyncOperation.h"
 #include "engine/runtime/Coroutine.h"
 #include "engine/runtime/CustomYieldInstruction.h"
@@ -67,6 +68,10 @@ using YieldValue = std::variant<std::monostate, WaitForSeconds, WaitForSecondsRe
 struct Routine::promise_type {
     YieldValue yielded;
     std::exception_ptr error;
+
+    /// Coroutine frames live in the block pool, side by side in start order.
+    static void* operator new(size_t bytes) { return BlockPool::Allocate(bytes); }
+    static void operator delete(void* frame, size_t bytes) noexcept { BlockPool::Free(frame, bytes); }
 
     Routine get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -150,8 +155,8 @@ struct RoutineFrame {
 }  // namespace detail
 
 inline Routine Routine::promise_type::get_return_object() {
-    return Routine(
-        std::make_shared<detail::RoutineFrame>(std::coroutine_handle<promise_type>::from_promise(*this)));
+    return Routine(std::allocate_shared<detail::RoutineFrame>(
+        BlockAllocator<detail::RoutineFrame>(), std::coroutine_handle<promise_type>::from_promise(*this)));
 }
 
 inline bool Routine::get_isStarted() const noexcept {
