@@ -96,6 +96,14 @@ void Count(std::map<int32_t, int32_t>& counts, int32_t key, int32_t change) {
     }
 }
 
+/// One proxy's count moves from `from` to `to` (a proxy moving within a row or column leaves it alone).
+void Recount(std::map<int32_t, int32_t>& counts, int32_t from, int32_t to) {
+    if (from != to) {
+        Count(counts, to, 1);
+        Count(counts, from, -1);
+    }
+}
+
 }  // namespace
 
 ColliderGrid& ColliderGrid::Get() {
@@ -272,23 +280,36 @@ void ColliderGrid::RefreshOne(int32_t index) {
         }
         return;
     }
-    LeaveCells(index);
+    if (proxy->inCells) {
+        // Moved to other cells: the entries move; the range's counts change only where its edges did.
+        RemoveEntries(index);
+        Recount(startColumns_, proxy->cellX0, x0);
+        Recount(endColumns_, proxy->cellX1, x1);
+        Recount(startRows_, proxy->cellY0, y0);
+        Recount(endRows_, proxy->cellY1, y1);
+        AddEntries(index, x0, y0, x1, y1);
+        return;
+    }
     EnterCells(index, x0, y0, x1, y1);
 }
 
-void ColliderGrid::EnterCells(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void ColliderGrid::AddEntries(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
     const Box2D& box = proxy.bounds;
     proxy.cellX0 = x0;
     proxy.cellX1 = x1;
     proxy.cellY0 = y0;
     proxy.cellY1 = y1;
-    proxy.inCells = true;
     for (int32_t x = x0; x <= x1; ++x) {
         for (int32_t y = y0; y <= y1; ++y) {
             cells_[static_cast<size_t>(FindOrAddCell(x, y))].Add(EntryIn(index, box, x, y, x0, y0, x1, y1));
         }
     }
+}
+
+void ColliderGrid::EnterCells(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    AddEntries(index, x0, y0, x1, y1);
+    proxies_[static_cast<size_t>(index)].inCells = true;
     Count(startColumns_, x0, 1);
     Count(endColumns_, x1, 1);
     Count(startRows_, y0, 1);
@@ -301,6 +322,17 @@ void ColliderGrid::LeaveCells(int32_t index) noexcept {
     if (!proxy.inCells) {
         return;
     }
+    RemoveEntries(index);
+    Count(startColumns_, proxy.cellX0, -1);
+    Count(endColumns_, proxy.cellX1, -1);
+    Count(startRows_, proxy.cellY0, -1);
+    Count(endRows_, proxy.cellY1, -1);
+    --cellProxyCount_;
+    proxy.inCells = false;
+}
+
+void ColliderGrid::RemoveEntries(int32_t index) noexcept {
+    const ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
     for (int32_t x = proxy.cellX0; x <= proxy.cellX1; ++x) {
         for (int32_t y = proxy.cellY0; y <= proxy.cellY1; ++y) {
             const int32_t cell = FindCell(x, y);
@@ -314,12 +346,6 @@ void ColliderGrid::LeaveCells(int32_t index) noexcept {
             }
         }
     }
-    Count(startColumns_, proxy.cellX0, -1);
-    Count(endColumns_, proxy.cellX1, -1);
-    Count(startRows_, proxy.cellY0, -1);
-    Count(endRows_, proxy.cellY1, -1);
-    --cellProxyCount_;
-    proxy.inCells = false;
 }
 
 void ColliderGrid::EnterWide(int32_t index) {

@@ -104,11 +104,12 @@ struct CellBlock {
 
 /// The entries of one cell: `count` of them, in `blocks` (ceil(count / kLanes) of them), and the world
 /// position of the cell's lower-left corner their boxes are measured from.
+/// Left unset by default (the walk keeps a few in a buffer it fills); `CellView{}` is empty.
 struct CellView {
-    const CellBlock* blocks = nullptr;
-    size_t count = 0;
-    double originX = 0.0;
-    double originY = 0.0;
+    const CellBlock* blocks;
+    size_t count;
+    double originX;
+    double originY;
 
     size_t BlockCount() const noexcept { return (count + CellBlock::kLanes - 1) / CellBlock::kLanes; }
     CellEntry At(size_t i) const noexcept { return blocks[i / CellBlock::kLanes].At(i % CellBlock::kLanes); }
@@ -193,6 +194,11 @@ private:
     /// Enters the proxy in cells [x0, x1] x [y0, y1] (those of its bounds).
     void EnterCells(int32_t proxy, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void LeaveCells(int32_t proxy) noexcept;
+    /// The proxy's entries in cells [x0, x1] x [y0, y1], recorded as its cells (the range's counts
+    /// left to the caller).
+    void AddEntries(int32_t proxy, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    /// Takes the proxy's entries out of its cells (the range's counts left to the caller).
+    void RemoveEntries(int32_t proxy) noexcept;
     void EnterWide(int32_t proxy);
     void LeaveWide(int32_t proxy) noexcept;
     void RefreshOne(int32_t proxy);

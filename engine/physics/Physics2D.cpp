@@ -532,11 +532,12 @@ private:
         // The cells are found a few at a time and their entries asked for, so that their memory
         // arrives together; their boxes are tested, and then the cells are visited in order.
         constexpr size_t kAhead = 4;
+        // Filled before they are read (zeroing them stood out in short rays).
         struct Stop {
             CellView cell;
-            double t = 0.0;
-            uint8_t seen = 0;
-            size_t metEnd = 0;
+            double t;
+            uint8_t seen;
+            size_t metEnd;
         };
         Stop stops[kAhead];
         double t = t0;
