@@ -2,13 +2,25 @@
 #include "game/data/JsonObject.h"
 
 #include <cstring>
-#include <functional>
 
 #include "engine/base/CollectionChecks.h"
 #include "engine/base/Guid.h"
 #include "game/data/JsonPendingNode.h"
 
 namespace game {
+
+namespace {
+
+/// The buckets for up to `entries` pairs.
+size_t BucketsFor(size_t entries) noexcept {
+    size_t buckets = 16;
+    while (buckets < entries) {
+        buckets *= 2;
+    }
+    return buckets;
+}
+
+}  // namespace
 
 JsonObject::Iterator::Iterator(const JsonObject* owner, size_t position)
     : owner_(owner), position_(position), version_(owner->version_) {
@@ -47,10 +59,10 @@ std::shared_ptr<JsonObject> JsonObject::New(size_t pairs) {
 
 JsonObject::JsonObject(const JsonRoomPlace& room) : entries_(JsonRoomAllocator<Entry>(room)) {
     entries_.reserve(room.count);
-}
-
-size_t JsonObject::BucketOf(std::string_view key) const noexcept {
-    return std::hash<std::string_view>{}(key) & (buckets_.size() - 1);
+    // An object that will be looked up by hash from its ninth pair on gets its final table at once.
+    if (room.count > kWalkedPairs) {
+        buckets_.assign(BucketsFor(room.count), -1);
+    }
 }
 
 int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
@@ -121,11 +133,7 @@ void JsonObject::Put(Key&& key, Make&& make) {
     keyBits_ |= KeyBit(entry.key);
     const size_t count = entries_.size() - static_cast<size_t>(freeCount_);
     if (count > kWalkedPairs && entries_.size() > buckets_.size()) {
-        size_t buckets = 16;
-        while (buckets < entries_.size()) {
-            buckets *= 2;
-        }
-        Rehash(buckets);
+        Rehash(BucketsFor(entries_.size()));
     } else if (!buckets_.empty()) {
         int32_t& head = buckets_[BucketOf(entry.key)];
         entry.value.link = head;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,14 +93,23 @@ public:
     /// (what readers store) is appended here, the child made in its place; the rest takes the general path.
     template <typename Make>
     void SetMade(std::string_view key, Make&& make) {
-        const uint64_t bit = KeyBit(key);
-        if ((keyBits_ & bit) == 0 && freeCount_ == 0 && entries_.size() < kWalkedPairs && buckets_.empty()) {
-            ++version_;
-            keyBits_ |= bit;
-            JsonChild& value = entries_.emplace_back(key, make).value;
-            value.flags = kUsed;
-            value.link = -1;
-            return;
+        if (freeCount_ == 0) {
+            const uint64_t bit = KeyBit(key);
+            if (buckets_.empty()) {
+                if ((keyBits_ & bit) == 0 && entries_.size() < kWalkedPairs) {
+                    Append(key, make, bit, -1);
+                    return;
+                }
+            } else if (entries_.size() < buckets_.size()) {
+                // Room in the table: the key's chain tells at once whether it is new.
+                int32_t& head = buckets_[BucketOf(key)];
+                if (!InChain(head, key)) {
+                    const auto index = static_cast<int32_t>(entries_.size());
+                    Append(key, make, bit, head);
+                    head = index;
+                    return;
+                }
+            }
         }
         SetChildAt(key, make());
     }
@@ -141,11 +151,60 @@ private:
     /// `SetChild` with the child `make()` gives, made only once its place is known.
     template <typename Key, typename Make>
     void Put(Key&& key, Make&& make);
+    /// Appends the pair of a new `key` (whose bit is `bit`), linked to `next` in its chain.
+    template <typename Make>
+    void Append(std::string_view key, Make& make, uint64_t bit, int32_t next) {
+        ++version_;
+        keyBits_ |= bit;
+        JsonChild& value = entries_.emplace_back(key, make).value;
+        value.flags = kUsed;
+        value.link = next;
+    }
+    /// True when the chain starting at `head` holds `key`.
+    bool InChain(int32_t head, std::string_view key) const noexcept {
+        for (int32_t i = head; i >= 0; i = entries_[static_cast<size_t>(i)].value.link) {
+            if (entries_[static_cast<size_t>(i)].key == key) {
+                return true;
+            }
+        }
+        return false;
+    }
     /// `SetChild` with a key still to be made.
     void SetChildAt(std::string_view key, JsonChild child);
     void RemoveEntry(int32_t index);
     void Rehash(size_t buckets);
-    size_t BucketOf(std::string_view key) const noexcept;
+    size_t BucketOf(std::string_view key) const noexcept { return HashOf(key) & (buckets_.size() - 1); }
+    /// A hash of `key` read a word at a time (short keys in overlapping words), mixed well enough for
+    /// power-of-two tables.
+    static uint64_t HashOf(std::string_view key) noexcept {
+        constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+        const char* bytes = key.data();
+        const size_t size = key.size();
+        uint64_t hash = (size + 1) * kMix;
+        uint64_t last;
+        if (size >= 8) {
+            for (size_t i = 0; i + 8 < size; i += 8) {
+                hash = (hash ^ Load<uint64_t>(bytes + i)) * kMix;
+                hash ^= hash >> 29;
+            }
+            last = Load<uint64_t>(bytes + size - 8);
+        } else if (size >= 4) {
+            last = Load<uint32_t>(bytes) | Load<uint32_t>(bytes + size - 4) << 32;
+        } else if (size > 0) {
+            last = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[size / 2]) << 8 |
+                   static_cast<unsigned char>(bytes[size - 1]) << 16;
+        } else {
+            last = 0;
+        }
+        hash = (hash ^ last) * kMix;
+        return hash ^ (hash >> 32);
+    }
+    template <typename U>
+    static uint64_t Load(const char* bytes) noexcept {
+        U word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
     /// The bit of `keyBits_` standing for `key` (from its size and end bytes).
     static uint64_t KeyBit(std::string_view key) noexcept {
         const size_t mix = key.empty() ? 0

@@ -77,7 +77,13 @@ public:
     T* allocate(size_t n) {
         constexpr size_t kAlign = alignof(std::max_align_t);
         const size_t head = (n * sizeof(T) + kAlign - 1) / kAlign * kAlign;
-        auto* block = static_cast<unsigned char*>(::operator new(head + place_->bytes));
+        const size_t bytes = head + place_->bytes;
+        auto* block = static_cast<unsigned char*>(::operator new(bytes));
+        // The block is written through at once, and recycled heap memory is rarely cached: its lines are
+        // asked for together rather than one store miss after another.
+        for (size_t line = 0; line < bytes && line < kPrefetchedBytes; line += 64) {
+            __builtin_prefetch(block + line, 1);
+        }
         place_->start = block + head;
         return reinterpret_cast<T*>(block);
     }
@@ -88,6 +94,8 @@ public:
 private:
     template <typename U>
     friend class JsonBlockAllocator;
+
+    static constexpr size_t kPrefetchedBytes = 1024;
 
     JsonRoomPlace* place_;
 };
