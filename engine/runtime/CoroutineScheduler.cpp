@@ -65,9 +65,7 @@ void CoroutineScheduler::DestroyAll() noexcept {
             if (record == nullptr) {
                 continue;
             }
-            for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
-                frame->frame_->Destroy();
-            }
+            record->stack.ForEachInnermostFirst([](Routine& routine) { routine.frame_->Destroy(); });
         }
         for (Record* record : order) {
             if (record != nullptr) {
@@ -204,7 +202,7 @@ void CoroutineScheduler::Enter(Record* record) {
     if (OrderWantsClosing()) {
         CloseOrder();
     }
-    record->slot = order_.size();
+    record->slot = static_cast<uint32_t>(order_.size());
     order_.push_back(record);
     records_.Insert(record);
 }
@@ -226,7 +224,7 @@ bool CoroutineScheduler::OrderWantsClosing() const noexcept {
 void CoroutineScheduler::CloseOrder() noexcept {
     std::erase(order_, nullptr);
     for (size_t slot = 0; slot < order_.size(); ++slot) {
-        order_[slot]->slot = slot;
+        order_[slot]->slot = static_cast<uint32_t>(slot);
     }
     orderHoles_ = 0;
 }
@@ -275,7 +273,6 @@ Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
     Record* record = NewRecord();
     record->id = nextCoroutineId++;
     record->owner = Ref<MonoBehaviour>(&owner);
-    record->ownerId = owner.GetObjectId();
     record->ownerClass = &owner.GetType().get_name();
     record->ownerName = owner.get_name();
     record->stack.push_back(std::move(routine));
@@ -423,18 +420,16 @@ void CoroutineScheduler::RequestStop(uint64_t id) {
     Finish(id, true);
 }
 
-void CoroutineScheduler::PrefetchAfter(size_t slot) const noexcept {
+void CoroutineScheduler::PrefetchAfter(uint32_t slot) const noexcept {
     // Routines mostly end in start order (a mass destroy goes in creation order), so what ending the
     // next few reads is asked for early: each block a step after the one it is found through.
     const auto at = [&](size_t ahead) -> const Record* {
         return slot + ahead < order_.size() ? order_[slot + ahead] : nullptr;
     };
-    if (const Record* record = at(4)) {
-        __builtin_prefetch(record);
-        __builtin_prefetch(reinterpret_cast<const char*>(record) + 64);
-    }
-    if (const Record* record = at(3); record != nullptr && !record->stack.empty()) {
-        __builtin_prefetch(record->stack.data());
+    if (const Record* record = at(3)) {
+        for (size_t offset = 0; offset < sizeof(Record); offset += 64) {
+            __builtin_prefetch(reinterpret_cast<const char*>(record) + offset);
+        }
     }
     if (const Record* record = at(2); record != nullptr && !record->stack.empty()) {
         __builtin_prefetch(record->stack.back().frame_.get());
@@ -456,9 +451,7 @@ void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
         owner->routines_.Remove(id);
     }
     // Innermost first, as an unwinding stack would; destructors may start or stop other routines.
-    for (auto frame = record->stack.rbegin(); frame != record->stack.rend(); ++frame) {
-        frame->frame_->Destroy();
-    }
+    record->stack.ForEachInnermostFirst([](Routine& routine) { routine.frame_->Destroy(); });
     std::vector<uint64_t> waiters = std::move(record->waiters);
     // The shell is cleared while its lines are at hand; a pass's picks read only its id and end.
     Clear(*record);
@@ -496,7 +489,7 @@ void CoroutineScheduler::LogFailure(const Record& record, const std::exception_p
 
 void CoroutineScheduler::Stop(const MonoBehaviour& owner, const Coroutine& coroutine) {
     Record* record = Find(coroutine.get_id());
-    if (record != nullptr && record->ownerId == owner.GetObjectId()) {
+    if (record != nullptr && record->owner.get_id() == owner.GetObjectId()) {
         RequestStop(record->id);
     }
 }
@@ -555,7 +548,7 @@ void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Pi
         if (record == nullptr) {
             continue;
         }
-        record->slot = kept;
+        record->slot = static_cast<uint32_t>(kept);
         order_[kept++] = record;
         if (!record->running && selects(*record)) {
             picked.push_back({record, record->id, record->serial});

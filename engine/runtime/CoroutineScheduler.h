@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    enum class Wait {
+    enum class Wait : uint8_t {
         Running,
         NextFrame,
         Seconds,
@@ -83,7 +83,50 @@ private:
         ChildStopped  // the awaited child was stopped: the next frame pass resumes this one
     };
 
-    using RoutineStack = std::vector<Routine, BlockAllocator<Routine>>;
+    /// A coroutine's routines, outermost first: the outermost in place (its handle is read with the record),
+    /// the nested ones, which few coroutines have, in a list.
+    class RoutineStack {
+    public:
+        bool empty() const noexcept { return !outer_; }
+        Routine& front() noexcept { return outer_; }
+        const Routine& front() const noexcept { return outer_; }
+        Routine& back() noexcept { return nested_.empty() ? outer_ : nested_.back(); }
+        const Routine& back() const noexcept { return nested_.empty() ? outer_ : nested_.back(); }
+        void push_back(Routine routine) {
+            if (!outer_) {
+                outer_ = std::move(routine);
+            } else {
+                nested_.push_back(std::move(routine));
+            }
+        }
+        void pop_back() noexcept {
+            if (nested_.empty()) {
+                outer_ = Routine();
+            } else {
+                nested_.pop_back();
+            }
+        }
+        /// Drops the routines, keeping the list's buffer.
+        void clear() noexcept {
+            nested_.clear();
+            outer_ = Routine();
+        }
+        /// Calls `visit` on each routine, innermost first.
+        template <typename Visit>
+        void ForEachInnermostFirst(const Visit& visit) {
+            for (auto routine = nested_.rbegin(); routine != nested_.rend(); ++routine) {
+                visit(*routine);
+            }
+            if (outer_) {
+                visit(outer_);
+            }
+        }
+
+    private:
+        // Null routines are never pushed, so a null outermost means an empty stack.
+        Routine outer_;
+        std::vector<Routine, BlockAllocator<Routine>> nested_;
+    };
 
     // What the passes read of every waiting routine comes first, in one cache line.
     struct alignas(64) Record {
@@ -96,11 +139,10 @@ private:
         bool stopRequested = false;
         /// Ended: out of the table, its shell kept until the running pass is over.
         bool finished = false;
-        Ref<MonoBehaviour> owner;
         /// Its place in the start order.
-        size_t slot = 0;
+        uint32_t slot = 0;
+        Ref<MonoBehaviour> owner;
         RoutineStack stack;  // the outermost routine first, the one running innermost last
-        ObjectId ownerId;
         uint64_t child = 0;
         std::shared_ptr<CustomYieldInstruction> custom;
         std::shared_ptr<AsyncOperation> operation;
@@ -143,7 +185,7 @@ private:
     /// pass, so no game code runs inside the call that stopped it.
     void Finish(uint64_t id, bool stopped);
     /// Prefetches what ending the routines started after the one at `slot` will read.
-    void PrefetchAfter(size_t slot) const noexcept;
+    void PrefetchAfter(uint32_t slot) const noexcept;
     void LogFailure(const Record& record, const std::exception_ptr& error);
     /// The routines `selects` picks, in start order, in `picked` (cleared first).
     void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked);
