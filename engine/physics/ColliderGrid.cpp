@@ -144,6 +144,7 @@ int32_t ColliderGrid::Add(Collider2D& collider) {
     } else {
         index = static_cast<int32_t>(proxies_.size());
         proxies_.emplace_back();
+        shapes_.emplace_back();
         queries_.emplace_back();
         stamps_.push_back(0);
     }
@@ -234,13 +235,16 @@ void ColliderGrid::RefreshOne(int32_t index) {
     query.layer = static_cast<uint8_t>(collider.get_gameObject()->get_layer());
     query.isTrigger = collider.get_isTrigger();
     const Matrix4x4 localToWorld = collider.get_transform()->get_localToWorldMatrix();
-    collider.BuildShape(localToWorld, proxy->shape);
+    collider.BuildShape(localToWorld, built_);
     query.depth = localToWorld.m23;
-    query.packed = proxy->shape.Pack(query.shape);
+    query.packed = built_.Pack(query.shape);
+    if (!query.packed) {
+        shapes_[static_cast<size_t>(index)] = built_;
+    }
     Point2D low;
     Point2D high;
     const bool hadBounds = proxy->hasBounds;
-    proxy->hasBounds = proxy->shape.GetBounds(low, high);
+    proxy->hasBounds = built_.GetBounds(low, high);
     if (!proxy->hasBounds) {
         LeaveCells(index);
         LeaveWide(index);

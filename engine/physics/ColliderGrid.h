@@ -24,26 +24,25 @@ struct Box2D {
 };
 
 /// One live collider as the queries see it.
+/// One live collider as the grid keeps it (its outline, when it does not pack, apart: `Shape`). What a
+/// change marks first: the collider, `dirtyIndex` and `used`.
 struct ColliderProxy {
-    /// The outline from the transform as it was at the last refresh (every change marks the proxy for
-    /// one); queries read it only when it does not pack.
-    Shape2D shape;
     Collider2D* collider = nullptr;
-    /// The outline's box, widened a little so that no computed point of the outline lies outside it.
-    Box2D bounds;
+    /// In the list of proxies to refresh.
+    int32_t dirtyIndex = -1;
+    bool used = false;
     bool hasBounds = false;
     /// Entered in cells [cellX0, cellX1] x [cellY0, cellY1], or in the wide list (too large or too far
     /// out for cells), or in neither (empty outline).
     bool inCells = false;
+    int32_t wideIndex = -1;
+    int32_t nextFree = -1;
     int32_t cellX0 = 0;
     int32_t cellY0 = 0;
     int32_t cellX1 = -1;
     int32_t cellY1 = -1;
-    int32_t wideIndex = -1;
-    /// In the list of proxies to refresh.
-    int32_t dirtyIndex = -1;
-    bool used = false;
-    int32_t nextFree = -1;
+    /// The outline's box, widened a little so that no computed point of the outline lies outside it.
+    Box2D bounds;
 };
 
 /// What a query reads of one proxy, in one cache line: the filters' values, the packed outline, and the
@@ -136,6 +135,9 @@ public:
 
     /// The proxy at `index` (valid until the next `Add`).
     const ColliderProxy& Proxy(int32_t index) const noexcept { return proxies_[static_cast<size_t>(index)]; }
+    /// The outline of the proxy at `index` as it was at its last refresh (every change marks the proxy
+    /// for one); kept only when it does not pack: queries read the packed copy otherwise.
+    const Shape2D& Shape(int32_t index) const noexcept { return shapes_[static_cast<size_t>(index)]; }
     /// What queries read of the proxy at `index`.
     const QueryProxy& Query(int32_t index) const noexcept { return queries_[static_cast<size_t>(index)]; }
     /// Starts a query: `Meet` is true once per proxy per query.
@@ -207,6 +209,11 @@ private:
     bool Holds(int32_t proxy, const Collider2D& collider) const noexcept;
 
     std::vector<ColliderProxy> proxies_;
+    // Apart from the proxies, so that refreshes and marks of packed outlines never touch them.
+    std::vector<Shape2D> shapes_;
+    // Where refreshes build outlines (kept, so that it stays in the near caches and allocates nothing
+    // once grown); only an outline that does not pack is copied to `shapes_`.
+    Shape2D built_;
     std::vector<QueryProxy> queries_;
     // The last query that met each proxy, apart from the proxies so the check stays in the near caches.
     std::vector<uint32_t> stamps_;

@@ -413,12 +413,12 @@ private:
         std::optional<ShapeCastHit> hit;
         if (probe_.IsPointTest()) {
             if (proxy.packed ? Shape2D::ContainsPacked(proxy.shape, origin)
-                             : grid_.Proxy(index).shape.Contains(origin)) {
+                             : grid_.Shape(index).Contains(origin)) {
                 hit = ShapeCastHit{0.0, origin, Point2D{}, true};
             }
         } else {
             hit = proxy.packed ? Shape2D::CastPacked(proxy.shape, origin, probe_.step, probe_.tMax)
-                               : grid_.Proxy(index).shape.Cast(origin, probe_.step, probe_.tMax);
+                               : grid_.Shape(index).Cast(origin, probe_.step, probe_.tMax);
         }
         if (!hit) {
             return;
@@ -663,7 +663,7 @@ Ref<Collider2D> FirstTouching(const Box2D& area, const Filter& filter, const Tou
         if ((best != nullptr && proxy.instanceId >= bestId) || !filter.Passes(proxy)) {
             return;
         }
-        const Shape2D* shape = &grid.Proxy(index).shape;
+        const Shape2D* shape = &grid.Shape(index);
         if (proxy.packed) {
             unpacked.Unpack(proxy.shape);
             shape = &unpacked;
