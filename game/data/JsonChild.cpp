@@ -104,7 +104,8 @@ void JsonChild::Write(JsonEncoder& out, int depth) const {
                                                        : 4);
             return;
         case Kind::Text:
-            if (plain_) {
+            if (plain_ || JsonLeafEncoding::IsPlainText(text_)) {
+                plain_ = true;
                 out.Byte(JsonTag::kText);
                 out.String(text_);
             } else {
@@ -135,27 +136,32 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
     if (text.size() > kEncodedText) {
         return;
     }
-    Encoded settled{};
+    uint64_t bits = 0;
     switch (encoding.tag) {
         case JsonTag::kInt:
-            settled.bits = static_cast<uint32_t>(encoding.intValue);
+            bits = static_cast<uint32_t>(encoding.intValue);
             break;
         case JsonTag::kFloat:
-            settled.bits = std::bit_cast<uint32_t>(encoding.floatValue);
+            bits = std::bit_cast<uint32_t>(encoding.floatValue);
             break;
         case JsonTag::kDouble:
-            settled.bits = std::bit_cast<uint64_t>(encoding.doubleValue);
+            bits = std::bit_cast<uint64_t>(encoding.doubleValue);
             break;
         default:
-            settled.bits = encoding.boolValue ? 1 : 0;
+            bits = encoding.boolValue ? 1 : 0;
             break;
     }
-    settled.tag = encoding.tag;
-    settled.size = static_cast<uint8_t>(text.size());
-    std::memcpy(settled.text, text.data(), text.size());
+    // The text may lie in the string that goes, so it is set aside first; copied back in the same way,
+    // the copy's loads meet stores of their own widths (a wider load stalls on narrower stores).
+    char kept[kEncodedText];
+    std::memcpy(kept, text.data(), text.size());
     auto* self = const_cast<JsonChild*>(this);
     self->Destroy();
-    new (&encoded_) Encoded(settled);
+    new (&encoded_) Encoded;
+    encoded_.bits = bits;
+    encoded_.tag = encoding.tag;
+    encoded_.size = static_cast<uint8_t>(text.size());
+    std::memcpy(encoded_.text, kept, text.size());
     kind_ = Kind::Encoded;
 }
 

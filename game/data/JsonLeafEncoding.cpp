@@ -246,7 +246,7 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
 JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
     JsonLeafEncoding encoding;
     encoding.tag = JsonTag::kText;
-    if (text.empty()) {
+    if (IsPlainText(text)) {
         return encoding;
     }
     // NaN and the infinities: float's encoding where its write gives the text back, else double's.
@@ -259,9 +259,7 @@ JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
             encoding.doubleValue = wide;
         }
     };
-    // Every typed write's text begins with a digit or a minus, but for the two words, NaN and Infinity.
-    const char first = text[0];
-    if ((first < '0' || first > '9') && first != '-') {
+    if (const char first = text[0]; (first < '0' || first > '9') && first != '-') {
         if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
             encoding.tag = JsonTag::kBool;
             encoding.boolValue = text == JsonNode::kTrueText;

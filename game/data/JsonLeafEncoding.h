@@ -17,6 +17,16 @@ struct JsonLeafEncoding {
     /// The encoding the leaf text `text` takes: the first of int, float, double and bool whose typed
     /// write gives back exactly `text`, else text.
     static JsonLeafEncoding Of(std::string_view text);
+    /// True when `text` is none that a typed write gives, told by its first byte: every typed write's
+    /// text begins with a digit or a minus, but for the two words, "NaN" and "Infinity".
+    static bool IsPlainText(std::string_view text) noexcept {
+        if (text.empty()) {
+            return true;
+        }
+        const char first = text[0];
+        return (first < '0' || first > '9') && first != '-' && first != 't' && first != 'f' && first != 'N' &&
+               first != 'I';
+    }
     /// True when `text` is exactly what `engine::NumberText::FormatGeneralDigits` writes with `precision`
     /// (1..40) for the decimal `text` spells ([-]digits[.digits][E[+-]digits]); found without writing it.
     static bool IsGeneralForm(std::string_view text, int precision);
