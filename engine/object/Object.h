@@ -64,8 +64,8 @@ public:
     static void* operator new(size_t bytes, std::align_val_t alignment) {
         return ::operator new(bytes, alignment);
     }
-    static void operator delete(void* block, size_t bytes, std::align_val_t alignment) noexcept {
-        ::operator delete(block, bytes, alignment);
+    static void operator delete(void* block, size_t, std::align_val_t alignment) noexcept {
+        ::operator delete(block, alignment);
     }
 
     /// The object's name (a component's name is its game object's).
