@@ -126,7 +126,10 @@ public:
     /// Asks the processor to fetch the child's node, which a walk of the tree reads soon.
     void Prefetch() const noexcept {
         if (kind_ == Kind::Node) {
-            __builtin_prefetch(node_.get());
+            // A container's fields that its writer reads span two cache lines.
+            const auto* at = reinterpret_cast<const char*>(node_.get());
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
         }
     }
     /// The same for the start of a container child's own children (its node should be fetched by now).

@@ -198,6 +198,25 @@ bool NearestValue(std::string_view text, F& value) noexcept {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+/// For 5^k (k below `kFivePowers`): its inverse modulo 2^64, and the largest multiple of it divided by it.
+constexpr int kFivePowers = 28;
+struct FivePowers {
+    uint64_t inverse[kFivePowers];
+    uint64_t limit[kFivePowers];
+};
+constexpr FivePowers kFives = [] {
+    FivePowers powers{};
+    uint64_t five = 1;
+    uint64_t inverse = 1;
+    for (int k = 0; k < kFivePowers; ++k) {
+        powers.inverse[k] = inverse;
+        powers.limit[k] = std::numeric_limits<uint64_t>::max() / five;
+        five *= 5;
+        inverse *= 0xCCCCCCCCCCCCCCCDu;  // 5's inverse: 5 x this is 1 modulo 2^64
+    }
+    return powers;
+}();
+
 /// The exact value of `d` when double holds it exactly (and cheaply found out), else nothing.
 bool ExactValue(const Spelled& d, double& value) noexcept {
     if (d.count > 15) {
@@ -223,19 +242,18 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
         }
         magnitude = static_cast<double>(scaled);
     } else {
-        // mantissa / 10^k is a binary fraction exactly when 5^k divides the mantissa.
+        // mantissa / 10^k is a binary fraction exactly when 5^k divides the mantissa; the quotient is
+        // the mantissa times the inverse of 5^k modulo 2^64, which is small exactly then.
         const int k = -exponent;
-        if (k > 27) {
+        if (k >= kFivePowers) {
             return false;
         }
-        uint64_t five = 1;
-        for (int i = 0; i < k; ++i) {
-            five *= 5;
-        }
-        if (mantissa % five != 0) {
+        const uint64_t quotient = mantissa * kFives.inverse[k];
+        if (quotient > kFives.limit[k]) {
             return false;
         }
-        magnitude = static_cast<double>(mantissa / five) / static_cast<double>(uint64_t{1} << k);
+        magnitude =
+            static_cast<double>(quotient) * std::bit_cast<double>(static_cast<uint64_t>(1023 - k) << 52);
     }
     value = d.negative ? -magnitude : magnitude;
     return true;
