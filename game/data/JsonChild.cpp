@@ -154,14 +154,14 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
     // The text may lie in the string that goes, so it is set aside first; copied back in the same way,
     // the copy's loads meet stores of their own widths (a wider load stalls on narrower stores).
     char kept[kEncodedText];
-    std::memcpy(kept, text.data(), text.size());
+    JsonEncoder::CopyShort(kept, text.data(), text.size());
     auto* self = const_cast<JsonChild*>(this);
     self->Destroy();
     new (&encoded_) Encoded;
     encoded_.bits = bits;
     encoded_.tag = encoding.tag;
     encoded_.size = static_cast<uint8_t>(text.size());
-    std::memcpy(encoded_.text, kept, text.size());
+    JsonEncoder::CopyShort(encoded_.text, kept, text.size());
     kind_ = Kind::Encoded;
 }
 

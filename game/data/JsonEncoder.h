@@ -89,10 +89,17 @@ public:
         size_ -= 8 - size;
     }
 
-private:
     /// Copies `size` bytes in at most two overlapping moves of a fixed width where it can.
-    static void CopyShort(uint8_t* to, const char* from, size_t size) noexcept {
-        if (size >= 8 && size <= 16) {
+    static void CopyShort(void* destination, const char* from, size_t size) noexcept {
+        auto* to = static_cast<uint8_t*>(destination);
+        if (size > 16 && size <= 32) {
+            uint8_t head[16];
+            uint8_t tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + size - 16, 16);
+            std::memcpy(to, head, 16);
+            std::memcpy(to + size - 16, tail, 16);
+        } else if (size >= 8 && size <= 16) {
             uint64_t head = 0;
             uint64_t tail = 0;
             std::memcpy(&head, from, 8);
@@ -114,6 +121,8 @@ private:
             std::memcpy(to, from, size);
         }
     }
+
+private:
     void LongString(std::string_view text) {
         if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
             throw engine::ArgumentOutOfRangeError("BinaryWriter::WriteString: a text of " +
