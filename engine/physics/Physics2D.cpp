@@ -219,33 +219,14 @@ struct ProbeBox {
 private:
     static constexpr float kInfinityF = std::numeric_limits<float>::infinity();
 
-    // Without branches (`&` of the conditions), so that the lanes' tests run side by side.
     template <Axes kAxes>
     bool MeetsAs(double minX, double minY, double maxX, double maxY) const noexcept {
-        if constexpr (kAxes == Axes::Both) {
-            const double ax = (minX - originX) * inverseX;
-            const double bx = (maxX - originX) * inverseX;
-            const double ay = (minY - originY) * inverseY;
-            const double by = (maxY - originY) * inverseY;
-            const double t0 = std::max(std::max(std::min(ax, bx), std::min(ay, by)), 0.0);
-            const double t1 = std::min(std::min(std::max(ax, bx), std::max(ay, by)), tMax);
-            return t0 <= t1;
-        } else if constexpr (kAxes == Axes::OnlyX) {
-            const double ax = (minX - originX) * inverseX;
-            const double bx = (maxX - originX) * inverseX;
-            return (originY >= minY) & (originY <= maxY) &
-                   (std::max(std::min(ax, bx), 0.0) <= std::min(std::max(ax, bx), tMax));
-        } else if constexpr (kAxes == Axes::OnlyY) {
-            const double ay = (minY - originY) * inverseY;
-            const double by = (maxY - originY) * inverseY;
-            return (originX >= minX) & (originX <= maxX) &
-                   (std::max(std::min(ay, by), 0.0) <= std::min(std::max(ay, by), tMax));
-        } else {
-            return (originX >= minX) & (originX <= maxX) & (originY >= minY) & (originY <= maxY);
-        }
+        return MeetsFrom<kAxes>(originX, originY, inverseX, inverseY, tMax, 0.0, minX, minY, maxX, maxY);
     }
 
-    /// The slab test from a start point (the one-entry form and the lanes' form are this one template).
+    /// The slab test from a start point, for one value or four: the one-entry form in double from the
+    /// probe's origin, the lanes' form in float from a cell's entry point. Without branches (`&` of the
+    /// conditions), so that the lanes' tests run side by side.
     template <Axes kAxes, typename V>
     static auto MeetsFrom(V x, V y, V ix, V iy, V limit, V zero, V minX, V minY, V maxX, V maxY) noexcept {
         if constexpr (kAxes == Axes::Both) {

@@ -451,8 +451,17 @@ auto WithPacked(const PackedShape2D& packed, const Test& test) noexcept {
         outline.radius = packed.coords[2];
     } else {
         outline.count = packed.count;
-        for (size_t i = 0; i < outline.count; ++i) {
-            points[i] = Point2D{packed.coords[2 * i], packed.coords[2 * i + 1]};
+        const float* c = packed.coords;
+        if (outline.count == 4) {
+            // Boxes, most of what queries meet: their corners read without a loop of unknown length.
+            points[0] = Point2D{c[0], c[1]};
+            points[1] = Point2D{c[2], c[3]};
+            points[2] = Point2D{c[4], c[5]};
+            points[3] = Point2D{c[6], c[7]};
+        } else {
+            for (size_t i = 0; i < outline.count; ++i) {
+                points[i] = Point2D{c[2 * i], c[2 * i + 1]};
+            }
         }
         outline.points = points.data();
     }
@@ -475,19 +484,6 @@ bool Shape2D::ContainsPacked(const PackedShape2D& packed, Point2D point) noexcep
 
 std::optional<ShapeCastHit> Shape2D::CastPacked(const PackedShape2D& packed, Point2D origin, Point2D step,
                                                 double tMax) noexcept {
-    if (static_cast<Kind>(packed.kind) == Kind::Polygon && packed.count == 4) {
-        // Boxes, most of what queries meet: `OutlineCast`'s steps for them, on the corners read here.
-        if (!IsFinite(origin) || !IsFinite(step) || IsZero(step) || !(tMax >= 0.0)) {
-            return std::nullopt;
-        }
-        const float* c = packed.coords;
-        const Point2D points[4] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}};
-        Outline outline;
-        outline.kind = Kind::Polygon;
-        outline.points = points;
-        outline.count = 4;
-        return CastSmallPolygon<4>(outline, origin, step, tMax);
-    }
     return WithPacked(packed,
                       [&](const Outline& outline) { return OutlineCast(outline, origin, step, tMax); });
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "engine/base/NumberText.h"
@@ -259,6 +260,26 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
     return true;
 }
 
+/// Whether the typed write of F (`precision` digits; `read` and `write` its text conversions) gives back
+/// `text`, which spells `d`, exactly `exact` when `isExact`; `value` is then the value it writes.
+template <typename F>
+bool TypedValue(std::string_view text, const Spelled& d, bool isExact, double exact, int precision,
+                F (*read)(std::string_view), std::string (*write)(F), F& value) {
+    if (!IsGeneral(d, precision)) {
+        return false;
+    }
+    if (isExact && std::fabs(exact) <= std::numeric_limits<F>::max() &&
+        static_cast<double>(static_cast<F>(exact)) == exact) {
+        value = static_cast<F>(exact);
+        return true;
+    }
+    const bool settled = NearestValue(text, value) && RoundsBack(d, value, precision);
+    if (!settled) {
+        value = read(text);
+    }
+    return settled || write(value) == text;
+}
+
 }  // namespace
 
 JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
@@ -302,40 +323,14 @@ JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
     }
     double exact = 0.0;
     const bool isExact = ExactValue(spelled, exact);
-    if (IsGeneral(spelled, 7)) {
-        if (isExact && std::fabs(exact) <= std::numeric_limits<float>::max() &&
-            static_cast<double>(static_cast<float>(exact)) == exact) {
-            encoding.tag = JsonTag::kFloat;
-            encoding.floatValue = static_cast<float>(exact);
-            return encoding;
-        }
-        float value = 0.0f;
-        const bool settled = NearestValue(text, value) && RoundsBack(spelled, value, 7);
-        if (!settled) {
-            value = JsonNode::FloatOfText(text);
-        }
-        if (settled || JsonNode::TextOfFloat(value) == text) {
-            encoding.tag = JsonTag::kFloat;
-            encoding.floatValue = value;
-            return encoding;
-        }
-    }
-    if (IsGeneral(spelled, 15)) {
-        if (isExact) {
-            encoding.tag = JsonTag::kDouble;
-            encoding.doubleValue = exact;
-            return encoding;
-        }
-        double value = 0.0;
-        const bool settled = NearestValue(text, value) && RoundsBack(spelled, value, 15);
-        if (!settled) {
-            value = JsonNode::DoubleOfText(text);
-        }
-        if (settled || JsonNode::TextOfDouble(value) == text) {
-            encoding.tag = JsonTag::kDouble;
-            encoding.doubleValue = value;
-            return encoding;
-        }
+    if (float value = 0.0f;
+        TypedValue(text, spelled, isExact, exact, 7, &JsonNode::FloatOfText, &JsonNode::TextOfFloat, value)) {
+        encoding.tag = JsonTag::kFloat;
+        encoding.floatValue = value;
+    } else if (double wide = 0.0; TypedValue(text, spelled, isExact, exact, 15, &JsonNode::DoubleOfText,
+                                             &JsonNode::TextOfDouble, wide)) {
+        encoding.tag = JsonTag::kDouble;
+        encoding.doubleValue = wide;
     }
     return encoding;
 }

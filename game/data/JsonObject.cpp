@@ -81,12 +81,7 @@ int32_t JsonObject::FindEntry(std::string_view key) const noexcept {
         }
         return -1;
     }
-    for (int32_t i = buckets_[BucketOf(key)]; i >= 0; i = entries_[static_cast<size_t>(i)].value.link) {
-        if (entries_[static_cast<size_t>(i)].key == key) {
-            return i;
-        }
-    }
-    return -1;
+    return FindInChain(buckets_[BucketOf(key)], key);
 }
 
 void JsonObject::Rehash(size_t buckets) {

@@ -103,7 +103,7 @@ public:
             } else if (entries_.size() < buckets_.size()) {
                 // Room in the table: the key's chain tells at once whether it is new.
                 int32_t& head = buckets_[BucketOf(key)];
-                if (!InChain(head, key)) {
+                if (FindInChain(head, key) < 0) {
                     const auto index = static_cast<int32_t>(entries_.size());
                     Append(key, make, bit, head);
                     head = index;
@@ -160,14 +160,14 @@ private:
         value.flags = kUsed;
         value.link = next;
     }
-    /// True when the chain starting at `head` holds `key`.
-    bool InChain(int32_t head, std::string_view key) const noexcept {
+    /// The entry holding `key` in the chain starting at `head`, or -1.
+    int32_t FindInChain(int32_t head, std::string_view key) const noexcept {
         for (int32_t i = head; i >= 0; i = entries_[static_cast<size_t>(i)].value.link) {
             if (entries_[static_cast<size_t>(i)].key == key) {
-                return true;
+                return i;
             }
         }
-        return false;
+        return -1;
     }
     /// `SetChild` with a key still to be made.
     void SetChildAt(std::string_view key, JsonChild child);
