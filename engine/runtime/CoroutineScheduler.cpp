@@ -156,9 +156,14 @@ CoroutineScheduler::Record* CoroutineScheduler::NewRecord() {
     if (freeRecords_.empty()) {
         // Blocks are slabs of the block pool: with the objects, in memory that costs few TLB entries.
         recordBlocks_.reserve(recordBlocks_.size() + 1);
+        labels_.reserve(labels_.size() + kRecordsPerBlock);
         auto* block = static_cast<Record*>(BlockPool::AllocateSlab());
         std::uninitialized_default_construct_n(block, kRecordsPerBlock);
         recordBlocks_.emplace_back(block);
+        for (size_t i = 0; i < kRecordsPerBlock; ++i) {
+            block[i].number = static_cast<uint32_t>(labels_.size());
+            labels_.emplace_back();
+        }
         freeRecords_.reserve(freeRecords_.size() + kRecordsPerBlock);
         for (size_t i = kRecordsPerBlock; i-- > 0;) {
             freeRecords_.push_back(&block[i]);
@@ -178,13 +183,18 @@ void CoroutineScheduler::RecordBlockDeleter::operator()(Record* block) const noe
 }
 
 void CoroutineScheduler::Clear(Record& record) noexcept {
-    // The stack's and the name's buffers stay for the next routine; everything else starts over.
+    // The stack's and the waiters' lists stay for the next routine; everything else starts over.
     RoutineStack stack = std::move(record.stack);
     stack.clear();
-    std::string name = std::move(record.ownerName);
+    std::unique_ptr<std::vector<uint64_t>> waiters = std::move(record.waiters);
+    if (waiters) {
+        waiters->clear();
+    }
+    const uint32_t number = record.number;
     record = Record();
     record.stack = std::move(stack);
-    record.ownerName = std::move(name);
+    record.waiters = std::move(waiters);
+    record.number = number;
 }
 
 void CoroutineScheduler::Recycle(Record* record) noexcept {
@@ -273,8 +283,9 @@ Coroutine CoroutineScheduler::Start(MonoBehaviour& owner, Routine routine) {
     Record* record = NewRecord();
     record->id = nextCoroutineId++;
     record->owner = Ref<MonoBehaviour>(&owner);
-    record->ownerClass = &owner.GetType().get_name();
-    record->ownerName = owner.get_name();
+    OwnerLabel& label = labels_[record->number];
+    label.ownerClass = &owner.GetType().get_name();
+    label.ownerName = owner.get_name();
     record->stack.push_back(std::move(routine));
     const uint64_t id = record->id;
     owner.routines_.push_back(id);
@@ -380,7 +391,10 @@ bool CoroutineScheduler::Arm(Record& record, YieldValue yielded) {
             }
             wait = Wait::Child;
             record.child = child->id;
-            child->waiters.push_back(record.id);
+            if (!child->waiters) {
+                child->waiters = std::make_unique<std::vector<uint64_t>>();
+            }
+            child->waiters->push_back(record.id);
         }
     } else if (auto* routine = std::get_if<Routine>(&yielded)) {
         if (*routine) {
@@ -452,7 +466,10 @@ void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
     }
     // Innermost first, as an unwinding stack would; destructors may start or stop other routines.
     record->stack.ForEachInnermostFirst([](Routine& routine) { routine.frame_->Destroy(); });
-    std::vector<uint64_t> waiters = std::move(record->waiters);
+    std::vector<uint64_t> waiters;
+    if (record->waiters) {
+        waiters = std::move(*record->waiters);
+    }
     // The shell is cleared while its lines are at hand; a pass's picks read only its id and end.
     Clear(*record);
     record->id = id;
@@ -474,15 +491,16 @@ void CoroutineScheduler::Finish(uint64_t id, bool stopped) {
 
 void CoroutineScheduler::LogFailure(const Record& record, const std::exception_ptr& error) {
     const MonoBehaviour* owner = record.owner.Get();
-    const std::string& name = owner != nullptr ? owner->get_name() : record.ownerName;
+    const OwnerLabel& label = labels_[record.number];
+    const std::string& name = owner != nullptr ? owner->get_name() : label.ownerName;
     std::string line;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        line = *record.ownerClass + "::Coroutine: " + ExceptionTypeName(e) + ": " + e.what() + " (on '" +
+        line = *label.ownerClass + "::Coroutine: " + ExceptionTypeName(e) + ": " + e.what() + " (on '" +
                name + "')";
     } catch (...) {
-        line = *record.ownerClass + "::Coroutine: unknown exception (on '" + name + "')";
+        line = *label.ownerClass + "::Coroutine: unknown exception (on '" + name + "')";
     }
     EngineLog(EngineLogKind::Exception, line);
 }

@@ -84,38 +84,45 @@ private:
     };
 
     /// A coroutine's routines, outermost first: the outermost in place (its handle is read with the record),
-    /// the nested ones, which few coroutines have, in a list.
+    /// the nested ones, which few coroutines have, in a list made when first needed and kept for reuse.
     class RoutineStack {
     public:
         bool empty() const noexcept { return !outer_; }
         Routine& front() noexcept { return outer_; }
         const Routine& front() const noexcept { return outer_; }
-        Routine& back() noexcept { return nested_.empty() ? outer_ : nested_.back(); }
-        const Routine& back() const noexcept { return nested_.empty() ? outer_ : nested_.back(); }
+        Routine& back() noexcept { return Nested() ? nested_->back() : outer_; }
+        const Routine& back() const noexcept { return Nested() ? nested_->back() : outer_; }
         void push_back(Routine routine) {
             if (!outer_) {
                 outer_ = std::move(routine);
-            } else {
-                nested_.push_back(std::move(routine));
+                return;
             }
+            if (!nested_) {
+                nested_ = std::make_unique<NestedList>();
+            }
+            nested_->push_back(std::move(routine));
         }
         void pop_back() noexcept {
-            if (nested_.empty()) {
-                outer_ = Routine();
+            if (Nested()) {
+                nested_->pop_back();
             } else {
-                nested_.pop_back();
+                outer_ = Routine();
             }
         }
         /// Drops the routines, keeping the list's buffer.
         void clear() noexcept {
-            nested_.clear();
+            if (nested_) {
+                nested_->clear();
+            }
             outer_ = Routine();
         }
         /// Calls `visit` on each routine, innermost first.
         template <typename Visit>
         void ForEachInnermostFirst(const Visit& visit) {
-            for (auto routine = nested_.rbegin(); routine != nested_.rend(); ++routine) {
-                visit(*routine);
+            if (nested_) {
+                for (auto routine = nested_->rbegin(); routine != nested_->rend(); ++routine) {
+                    visit(*routine);
+                }
             }
             if (outer_) {
                 visit(outer_);
@@ -123,12 +130,17 @@ private:
         }
 
     private:
+        using NestedList = std::vector<Routine, BlockAllocator<Routine>>;
+        bool Nested() const noexcept { return nested_ && !nested_->empty(); }
+
         // Null routines are never pushed, so a null outermost means an empty stack.
         Routine outer_;
-        std::vector<Routine, BlockAllocator<Routine>> nested_;
+        std::unique_ptr<NestedList> nested_;
     };
 
-    // What the passes read of every waiting routine comes first, in one cache line.
+    // Two cache lines: what the passes read of every waiting routine and what ending it reads first, then
+    // the rarer waits. What only a failure log reads (the owner's class and start-time name) is kept apart,
+    // by the record's number, so ending a routine never touches it.
     struct alignas(64) Record {
         uint64_t id = 0;
         uint64_t serial = 0;  // counts the yields, so a pass acts only on the wait it saw
@@ -146,8 +158,15 @@ private:
         uint64_t child = 0;
         std::shared_ptr<CustomYieldInstruction> custom;
         std::shared_ptr<AsyncOperation> operation;
-        std::vector<uint64_t> waiters;
-        /// The owner's class name (type names live as long as the program).
+        /// The routines waiting for this one to end (made when first needed, kept for reuse).
+        std::unique_ptr<std::vector<uint64_t>> waiters;
+        /// Its place among all records, fixed for the record's life: the index of its owner's label.
+        uint32_t number = 0;
+    };
+    /// What a failure log names: the owner's class and the owner's name when the routine started (the
+    /// name is read from the owner while it lives).
+    struct OwnerLabel {
+        /// Type names live as long as the program.
         const std::string* ownerClass = nullptr;
         std::string ownerName;
     };
@@ -264,6 +283,8 @@ private:
     };
     std::vector<std::unique_ptr<Record, RecordBlockDeleter>> recordBlocks_;
     std::vector<Record*> freeRecords_;
+    // By record number.
+    std::vector<OwnerLabel> labels_;
     // Waiting calls from `callsHead_` on, by (due time, call order) up to `callsSorted_`; calls appended
     // out of order after it are sorted in when the table is next read in order. Due calls leave from the
     // front, so the slots before `callsHead_` are spent until they are cleared away.

@@ -710,6 +710,53 @@ TEST_F(CoroutineTest, AFailingRoutineEndsAloneAndIsLogged) {
                      "Exception: Scripted::Coroutine: InvalidOperationError: boom in failing (on 'Crate')"}));
 }
 
+// Renames its owner's object, then (when `dies`) destroys it at once, then fails: a dead owner is named
+// as it was when the routine started, a live one by its name now.
+Routine RenamesThenFails(Ref<Host> host, std::string renamed, bool dies, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        co_yield nullptr;
+    }
+    host->get_gameObject()->set_name(renamed);
+    if (dies) {
+        Object::DestroyImmediate(host->get_gameObject());
+    }
+    throw InvalidOperationError("failed as " + renamed);
+}
+
+TEST_F(CoroutineTest, AFailureNamesALiveOwnerAsItIsAndADeadOneAsItWasAtTheStart) {
+    struct Case {
+        const char* owner;
+        const char* renamed;
+        bool dies;
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {"Alpha", "Alpha2", true, 1}, {"Beta", "Beta2", false, 1},       {"Gamma", "Gamma2", true, 3},
+        {"Delta", "Delta2", true, 0}, {"Epsilon", "Epsilon2", false, 2},
+    };
+    // The failing routines run in the records of routines that ended before them (on another owner), so a
+    // log that read another record's owner would name the wrong one.
+    const Ref<Host> scratch = MakeHost("Scratch");
+    for (int32_t i = 0; i < 8; ++i) {
+        scratch->StartCoroutine(Scoped("scratch " + std::to_string(i)));
+    }
+    world().RunFrame(0.02, 0);
+    scratch->StopAllCoroutines();
+    world().RunFrame(0.02, 0);
+    for (const Case& each : cases) {
+        const Ref<Host> host = MakeHost(each.owner);
+        host->StartCoroutine(RenamesThenFails(host, each.renamed, each.dies, each.frames));
+    }
+    CallJournal::Clear();
+    world().RunFrames(4, 0.02, 0);
+    EXPECT_EQ(TakeLog(),
+              (Lines{"Exception: Host::Coroutine: InvalidOperationError: failed as Delta2 (on 'Delta')",
+                     "Exception: Host::Coroutine: InvalidOperationError: failed as Alpha2 (on 'Alpha')",
+                     "Exception: Host::Coroutine: InvalidOperationError: failed as Beta2 (on 'Beta2')",
+                     "Exception: Host::Coroutine: InvalidOperationError: failed as Epsilon2 (on 'Epsilon2')",
+                     "Exception: Host::Coroutine: InvalidOperationError: failed as Gamma2 (on 'Gamma')"}));
+}
+
 TEST_F(CoroutineTest, AFailingWaitEndsItsRoutine) {
     Ref<Host> host = MakeHost("Host");
     auto wait = std::make_shared<FailingWait>();
