@@ -63,6 +63,30 @@ inline std::string JsonString(std::string_view text) {
     }
 }
 
+/// A text lying in a buffer that stays readable for `kSlack` bytes from the text's start (the decoder's
+/// buffer ends in that much spare room), so a short text is copied in one move of a fixed size.
+struct JsonPaddedText {
+    static constexpr size_t kSlack = 16;
+    std::string_view text;
+};
+
+namespace json_detail {
+/// A text of up to `JsonPaddedText::kSlack - 1` bytes, copied as that many and cut to its size.
+inline std::string ShortPaddedString(const char* bytes, size_t size) {
+    std::string made(bytes, JsonPaddedText::kSlack - 1);
+    made.erase(size);
+    return made;
+}
+}  // namespace json_detail
+
+/// `JsonString(padded.text)`; a text the string keeps inline is copied without a call or a branch on
+/// its size.
+inline std::string JsonString(JsonPaddedText padded) {
+    const std::string_view text = padded.text;
+    return text.size() < JsonPaddedText::kSlack ? json_detail::ShortPaddedString(text.data(), text.size())
+                                                : std::string(text);
+}
+
 /// Containers keep their children as these. A parsed or decoded leaf stays unmade (its text, or the
 /// int, float, double or bool the binary form held) until something asks for its node; it is then made
 /// once and kept, so the same node comes back every time. The writers write unmade leaves directly.
@@ -80,6 +104,11 @@ public:
         return child;
     }
     static JsonChild Text(std::string_view text) {
+        JsonChild child(Kind::Text);
+        new (&child.text_) std::string(JsonString(text));
+        return child;
+    }
+    static JsonChild Text(JsonPaddedText text) {
         JsonChild child(Kind::Text);
         new (&child.text_) std::string(JsonString(text));
         return child;

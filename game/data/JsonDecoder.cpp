@@ -9,6 +9,7 @@
 #include "engine/base/Exception.h"
 #include "engine/base/Stream.h"
 #include "engine/base/Text.h"
+#include "game/data/JsonChild.h"
 
 namespace game {
 namespace {
@@ -42,7 +43,9 @@ void JsonDecoder::Fill(size_t wanted, size_t useful, const char* what) {
         target = std::max(wanted, kept + static_cast<size_t>(std::min<int64_t>(inStream, kChunk)));
     }
     if (capacity_ < target) {
-        auto grown = std::make_unique_for_overwrite<uint8_t[]>(target);
+        // Spare room after the bytes lets short texts be copied in moves of a fixed size.
+        auto grown = std::make_unique_for_overwrite<uint8_t[]>(target + JsonPaddedText::kSlack);
+        std::memset(grown.get() + target, 0, JsonPaddedText::kSlack);
         if (kept > 0) {
             std::memcpy(grown.get(), buffer_.get() + at_, kept);
         }

@@ -39,8 +39,8 @@ public:
     std::string String();
 
     /// The next text as a view of the buffer, when it lies there whole, is shorter than 128 bytes and is
-    /// plain ASCII (so nothing in it is replaced); the view holds until a read refills the buffer.
-    /// Otherwise false, and nothing is taken.
+    /// plain ASCII (so nothing in it is replaced); the view holds until a read refills the buffer, and the
+    /// buffer is padded past it. Otherwise false, and nothing is taken.
     bool ShortAscii(std::string_view& out) noexcept {
         if (at_ == size_) {
             return false;

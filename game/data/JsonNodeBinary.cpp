@@ -1,5 +1,6 @@
 // The binary form: one tag byte per node, leaves in the narrowest typed encoding that gives back their text.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/Base64.h"
@@ -53,7 +54,7 @@ void ReadValue(JsonDecoder& in, uint8_t tag, int depth, Store&& store) {
         case JsonTag::kText: {
             std::string_view text;
             if (in.ShortAscii(text)) {
-                store([text] { return JsonChild::Text(text); });
+                store([text] { return JsonChild::Text(JsonPaddedText{text}); });
             } else {
                 std::string owned = in.String();
                 store([&owned] { return JsonChild::Text(std::move(owned)); });
@@ -99,9 +100,11 @@ void ReadElements(JsonDecoder& in, JsonArray& array, int32_t count, int depth) {
 }
 
 /// Reads an object's pairs into it. Keys and texts are taken as views of the decoder's buffer where they
-/// can be; a key's view holds only while its value's read refills nothing.
+/// can be; a key's view holds only while its value's read refills nothing, so other keys are kept aside
+/// (a short one padded as the buffer is).
 void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
     std::string owned;
+    char shortKey[JsonPaddedText::kSlack] = {};
     for (int32_t i = 0; i < count; ++i) {
         std::string_view key;
         if (!in.ShortAscii(key)) {
@@ -116,7 +119,12 @@ void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
                       [&object](auto&& make) { object.AddChild(std::string(), make()); });
             continue;
         }
-        ReadValue(in, in.Byte(), depth, [&object, key](auto&& make) { object.SetMade(key, make); });
+        if (key.data() == owned.data() && key.size() < JsonPaddedText::kSlack) {
+            std::memcpy(shortKey, key.data(), key.size());
+            key = std::string_view(shortKey, key.size());
+        }
+        const JsonPaddedText padded{key};
+        ReadValue(in, in.Byte(), depth, [&object, padded](auto&& make) { object.SetMade(padded, make); });
     }
 }
 

@@ -93,25 +93,12 @@ public:
     /// (what readers store) is appended here, the child made in its place; the rest takes the general path.
     template <typename Make>
     void SetMade(std::string_view key, Make&& make) {
-        if (freeCount_ == 0) {
-            const uint64_t bit = KeyBit(key);
-            if (buckets_.empty()) {
-                if ((keyBits_ & bit) == 0 && entries_.size() < kWalkedPairs) {
-                    Append(key, make, bit, -1);
-                    return;
-                }
-            } else if (entries_.size() < buckets_.size()) {
-                // Room in the table: the key's chain tells at once whether it is new.
-                int32_t& head = buckets_[BucketOf(key)];
-                if (FindInChain(head, key) < 0) {
-                    const auto index = static_cast<int32_t>(entries_.size());
-                    Append(key, make, bit, head);
-                    head = index;
-                    return;
-                }
-            }
-        }
-        SetChildAt(key, make());
+        SetMadeAs(key, key, make);
+    }
+    /// The same with a key whose bytes lie in a padded buffer.
+    template <typename Make>
+    void SetMade(JsonPaddedText key, Make&& make) {
+        SetMadeAs(key, key.text, make);
     }
     /// The same as `Add` (an empty key gets a fresh key).
     void AddChild(std::string key, JsonChild child);
@@ -129,6 +116,30 @@ protected:
     void PrefetchChildren() const override;
 
 private:
+    /// `SetMade` with `key` as the stored key is made from it and `view` as its text.
+    template <typename Key, typename Make>
+    void SetMadeAs(const Key& key, std::string_view view, Make& make) {
+        if (freeCount_ == 0) {
+            const uint64_t bit = KeyBit(view);
+            if (buckets_.empty()) {
+                if ((keyBits_ & bit) == 0 && entries_.size() < kWalkedPairs) {
+                    Append(key, make, bit, -1);
+                    return;
+                }
+            } else if (entries_.size() < buckets_.size()) {
+                // Room in the table: the key's chain tells at once whether it is new.
+                int32_t& head = buckets_[BucketOf(view)];
+                if (FindInChain(head, view) < 0) {
+                    const auto index = static_cast<int32_t>(entries_.size());
+                    Append(key, make, bit, head);
+                    head = index;
+                    return;
+                }
+            }
+        }
+        SetChildAt(view, make());
+    }
+
     /// One pair; a free one (not `kUsed`) links the free list through its value's `link`, a used one its
     /// lookup chain.
     struct Entry {
@@ -136,6 +147,8 @@ private:
         Entry(std::string&& k, Make& make) : key(std::move(k)), value(make()) {}
         template <typename Make>
         Entry(std::string_view k, Make& make) : key(JsonString(k)), value(make()) {}
+        template <typename Make>
+        Entry(JsonPaddedText k, Make& make) : key(JsonString(k)), value(make()) {}
         std::string key;
         JsonChild value;
     };
@@ -152,8 +165,8 @@ private:
     template <typename Key, typename Make>
     void Put(Key&& key, Make&& make);
     /// Appends the pair of a new `key` (whose bit is `bit`), linked to `next` in its chain.
-    template <typename Make>
-    void Append(std::string_view key, Make& make, uint64_t bit, int32_t next) {
+    template <typename Key, typename Make>
+    void Append(const Key& key, Make& make, uint64_t bit, int32_t next) {
         ++version_;
         keyBits_ |= bit;
         JsonChild& value = entries_.emplace_back(key, make).value;

@@ -563,6 +563,31 @@ TEST(JsonBinaryFormTest, PairsAndTextsAcrossReadAheadPiecesReadWhole) {
     }
 }
 
+TEST(JsonBinaryFormTest, KeysAndTextsOfEveryShortLengthReadBackExactly) {
+    // Short keys and texts are copied in moves of a fixed size and then cut: each length up to well past
+    // the inline size, read from the buffer and (one byte per read, so keys are set aside) from a
+    // forward-only stream, with a non-ASCII twin; different bytes at each length show a stray tail.
+    auto object = JsonObject::New();
+    auto texts = JsonArray::New();
+    for (size_t length = 1; length <= 34; ++length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            text += static_cast<char>('a' + (length + i) % 26);
+        }
+        object->Add(text, JsonText::New(text));
+        object->Add(text + "\xC3\xA9", JsonText::New("\xC3\xA9" + text));
+        texts->Add(JsonText::New(text));
+    }
+    object->Add("texts", texts);
+    const std::vector<uint8_t> bytes = Encode(*object);
+    const std::string expected = object->ToString();
+    EXPECT_EQ(Decode(bytes)->ToString(), expected);
+    for (const size_t mostPerRead : {size_t{1}, size_t{3}}) {
+        engine::BinaryReader forward(std::make_unique<engine::test::ForwardOnlyStream>(bytes, mostPerRead));
+        EXPECT_EQ(JsonNode::Deserialize(forward)->ToString(), expected) << mostPerRead;
+    }
+}
+
 TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
     const std::vector<uint8_t> bytes =
         Encode(*JsonNode::Parse(R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})"));
