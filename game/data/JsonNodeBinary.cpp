@@ -24,20 +24,24 @@ namespace game {
 
 namespace {
 
-// Raises `EndOfStreamError` when `count` items of at least `minimumSize` bytes each cannot fit in
-// what the stream has left (unknown for streams that cannot seek: then the reads themselves fail).
-void CheckCountFits(const JsonDecoder& in, int32_t count, int64_t minimumSize) {
-    const int64_t left = in.Left();
-    if (left >= 0 && static_cast<int64_t>(count) * minimumSize > left) {
-        throw engine::EndOfStreamError("JsonNode::Deserialize: a count of " + std::to_string(count) +
-                                       " needs more than the " + std::to_string(left) + " bytes left");
-    }
+[[noreturn]] void CountTooLarge(int32_t count, int64_t left) {
+    throw engine::EndOfStreamError("JsonNode::Deserialize: a count of " + std::to_string(count) +
+                                   " needs more than the " + std::to_string(left) + " bytes left");
 }
 
-/// The room to make for `count` children: all of them where the bytes left have vouched for the count;
-/// from a stream that cannot tell, a count is no reason to allocate.
-size_t RoomFor(const JsonDecoder& in, int32_t count) {
-    return in.Left() >= 0 && count > 0 ? static_cast<size_t>(count) : 0;
+/// The room to make for `count` children of at least `minimumSize` bytes each: all of them where the
+/// bytes left have vouched for the count; from a stream that cannot tell, a count is no reason to
+/// allocate (the reads themselves fail). Raises `EndOfStreamError` when they cannot fit in what the
+/// stream has left.
+size_t RoomFor(const JsonDecoder& in, int32_t count, int64_t minimumSize) {
+    const int64_t left = in.Left();
+    if (left < 0) {
+        return 0;
+    }
+    if (static_cast<int64_t>(count) * minimumSize > left) {
+        CountTooLarge(count, left);
+    }
+    return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
 JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth);
@@ -111,8 +115,13 @@ void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
             owned = in.String();
             key = owned;
         } else if (!in.LeafBuffered()) {
-            owned.assign(key);
-            key = owned;
+            if (key.size() < JsonPaddedText::kSlack) {
+                std::memcpy(shortKey, key.data(), JsonPaddedText::kSlack);  // the buffer is padded
+                key = std::string_view(shortKey, key.size());
+            } else {
+                owned.assign(key);
+                key = owned;
+            }
         }
         if (key.empty()) {
             ReadValue(in, in.Byte(), depth,
@@ -136,13 +145,11 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
     }
     const int32_t count = in.Int32();
     if (tag == JsonTag::kArray) {
-        CheckCountFits(in, count, 1);
-        auto array = JsonArray::New(RoomFor(in, count));
+        auto array = JsonArray::New(RoomFor(in, count, 1));
         ReadElements(in, *array, count, depth + 1);
         return array;
     }
-    CheckCountFits(in, count, 2);
-    auto object = JsonObject::New(RoomFor(in, count));
+    auto object = JsonObject::New(RoomFor(in, count, 2));
     ReadPairs(in, *object, count, depth + 1);
     return object;
 }

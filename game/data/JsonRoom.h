@@ -2,6 +2,7 @@
 // instead of two for a container whose size the reader knows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,7 +82,8 @@ public:
         auto* block = static_cast<unsigned char*>(::operator new(bytes));
         // The block is written through at once, and recycled heap memory is rarely cached: its lines are
         // asked for together rather than one store miss after another.
-        for (size_t line = 0; line < bytes && line < kPrefetchedBytes; line += 64) {
+        const size_t prefetched = std::min(bytes, kPrefetchedBytes);
+        for (size_t line = 0; line < prefetched; line += 64) {
             __builtin_prefetch(block + line, 1);
         }
         place_->start = block + head;
