@@ -155,10 +155,13 @@ public:
     /// Asks the processor to fetch the child's node, which a walk of the tree reads soon.
     void Prefetch() const noexcept {
         if (kind_ == Kind::Node) {
-            // A container's fields that its writer reads span two cache lines.
+            // A container's fields that its writer reads span two cache lines, and a container the readers
+            // made holds its first children in the same heap block just after them: six lines take both
+            // for most small containers, without waiting for the fields to tell where the children lie.
             const auto* at = reinterpret_cast<const char*>(node_.get());
-            __builtin_prefetch(at);
-            __builtin_prefetch(at + 64);
+            for (int line = 0; line < 6; ++line) {
+                __builtin_prefetch(at + 64 * line);
+            }
         }
     }
     /// The same for the start of a container child's own children (its node should be fetched by now).
