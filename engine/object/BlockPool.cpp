@@ -32,14 +32,11 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-/// One thread's lists: free blocks of each size, and the unused end of its current slab. New blocks of
-/// every size are cut from that one slab in turn, so an object's parts and its routine's frames, made one
-/// after another, lie side by side whatever their sizes and what a use of the object reads shares lines
-/// and pages.
+/// One thread's lists: free blocks of each size, and the unused end of its current slab of that size.
 struct ThreadLists {
     FreeBlock* free[kSizes];
-    char* next;
-    char* end;
+    char* next[kSizes];
+    char* end[kSizes];
 };
 
 // Trivial, so it costs no guard or destructor per thread; a thread that ends leaves its blocks behind.
@@ -105,13 +102,13 @@ void* BlockPool::Allocate(size_t bytes) {
         return block;
     }
     const size_t stride = (size + 1) * kGrain;
-    if (static_cast<size_t>(lists.end - lists.next) < stride) {
-        // The rest of the slab (less than one block of the largest size) stays unused.
-        lists.next = static_cast<char*>(NewSlab());
-        lists.end = lists.next + kSlabBytes;
+    if (static_cast<size_t>(lists.end[size] - lists.next[size]) < stride) {
+        char* slab = static_cast<char*>(NewSlab());
+        lists.next[size] = slab;
+        lists.end[size] = slab + kSlabBytes / stride * stride;
     }
-    void* block = lists.next;
-    lists.next += stride;
+    void* block = lists.next[size];
+    lists.next[size] += stride;
     return block;
 }
 

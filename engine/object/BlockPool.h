@@ -6,11 +6,11 @@
 
 namespace engine {
 
-/// Where engine objects and coroutine frames live. New blocks of every size are cut from large slabs in
-/// the order they are made and go back to a list of their size when freed, so things made one after
-/// another sit side by side and a free touches nothing but the block. A block may be freed on another
-/// thread than the one that made it (it joins that thread's list). Slabs are never returned. Builds with
-/// the address sanitizer take every block from the global heap, so it still sees each use after a free.
+/// Where engine objects and coroutine frames live. Blocks of a size come from large slabs in the order
+/// they are made and go back to a list of their size, so things made one after another sit side by
+/// side and a free touches nothing but the block. A block may be freed on another thread than the one
+/// that made it (it joins that thread's list). Slabs are never returned. Builds with the address
+/// sanitizer take every block from the global heap, so it still sees each use after a free.
 class BlockPool {
 public:
     /// Blocks above this many bytes come from the global heap.

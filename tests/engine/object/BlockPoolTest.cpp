@@ -1,5 +1,5 @@
-// BlockPool: blocks of every size are aligned and never overlap, also across threads and reuse; new
-// blocks lie in the order made; slabs are whole and apart.
+// BlockPool: blocks of every size are aligned and never overlap, also across threads and reuse; slabs
+// are whole and apart.
 #include "engine/object/BlockPool.h"
 
 #include <gtest/gtest.h>
@@ -97,26 +97,6 @@ TEST(BlockPoolTest, BlocksFreedOnAnotherThreadServeThatThreadWithoutTouchingOthe
     }
     FreeBlocks(mine);
     FreeBlocks(remade);
-}
-
-TEST(BlockPoolTest, NewBlocksOfMixedSizesLieSideBySideInTheOrderMade) {
-    // The sizes of an object's parts and its routine's frames: made in turn, they share lines and pages.
-    const std::vector<size_t> sizes = {168, 184, 136, 32, 80, 512, 1, 48};
-    std::vector<uintptr_t> starts;
-    // A new thread's lists hold no freed blocks, so every block is new.
-    std::thread fresh([&] {
-        for (size_t size : sizes) {
-            starts.push_back(reinterpret_cast<uintptr_t>(BlockPool::Allocate(size)));
-        }
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            BlockPool::Free(reinterpret_cast<void*>(starts[i]), sizes[i]);
-        }
-    });
-    fresh.join();
-    for (size_t i = 0; i + 1 < sizes.size(); ++i) {
-        const size_t stride = (sizes[i] + 15) / 16 * 16;
-        EXPECT_EQ(starts[i + 1] - starts[i], stride) << "after a block of " << sizes[i];
-    }
 }
 
 TEST(BlockPoolTest, SlabsAreWholeAlignedAndApart) {
