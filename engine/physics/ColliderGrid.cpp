@@ -291,6 +291,7 @@ void ColliderGrid::RefreshOne(int32_t index) {
         Recount(endColumns_, proxy->cellX1, x1);
         Recount(startRows_, proxy->cellY0, y0);
         Recount(endRows_, proxy->cellY1, y1);
+        KeepRange();
         AddEntries(index, x0, y0, x1, y1);
         return;
     }
@@ -319,6 +320,7 @@ void ColliderGrid::EnterCells(int32_t index, int32_t x0, int32_t y0, int32_t x1,
     Count(startRows_, y0, 1);
     Count(endRows_, y1, 1);
     ++cellProxyCount_;
+    KeepRange();
 }
 
 void ColliderGrid::LeaveCells(int32_t index) noexcept {
@@ -332,6 +334,7 @@ void ColliderGrid::LeaveCells(int32_t index) noexcept {
     Count(startRows_, proxy.cellY0, -1);
     Count(endRows_, proxy.cellY1, -1);
     --cellProxyCount_;
+    KeepRange();
     proxy.inCells = false;
 }
 
@@ -408,15 +411,14 @@ void ColliderGrid::Cell::RemoveAt(size_t i) noexcept {
     }
 }
 
-bool ColliderGrid::GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept {
+void ColliderGrid::KeepRange() noexcept {
     if (cellProxyCount_ == 0) {
-        return false;
+        return;
     }
-    x0 = startColumns_.begin()->first;
-    x1 = endColumns_.rbegin()->first;
-    y0 = startRows_.begin()->first;
-    y1 = endRows_.rbegin()->first;
-    return true;
+    rangeX0_ = startColumns_.begin()->first;
+    rangeX1_ = endColumns_.rbegin()->first;
+    rangeY0_ = startRows_.begin()->first;
+    rangeY1_ = endRows_.rbegin()->first;
 }
 
 int32_t ColliderGrid::FindCell(int32_t x, int32_t y) const noexcept {

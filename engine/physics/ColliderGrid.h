@@ -161,7 +161,13 @@ public:
     /// The entries of cell (x, y), empty when it holds none.
     CellView CellAt(int32_t x, int32_t y) const noexcept;
     /// The cell range every cell entry lies in; false when no proxy is in cells.
-    bool GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept;
+    bool GetCellRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const noexcept {
+        x0 = rangeX0_;
+        y0 = rangeY0_;
+        x1 = rangeX1_;
+        y1 = rangeY1_;
+        return cellProxyCount_ != 0;
+    }
     /// The cell holding world coordinate `value` (clamped to the cells' range of coordinates).
     static int32_t CellOf(double value) noexcept;
     /// What an entry's box coordinate `value` (measured from its cell's corner) is widened by before it
@@ -201,6 +207,8 @@ private:
     void AddEntries(int32_t proxy, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     /// Takes the proxy's entries out of its cells (the range's counts left to the caller).
     void RemoveEntries(int32_t proxy) noexcept;
+    /// Takes the cell range from the counts (queries read it at every call, the counts change rarely).
+    void KeepRange() noexcept;
     void EnterWide(int32_t proxy);
     void LeaveWide(int32_t proxy) noexcept;
     void RefreshOne(int32_t proxy);
@@ -233,6 +241,10 @@ private:
     std::map<int32_t, int32_t> endColumns_;
     std::map<int32_t, int32_t> startRows_;
     std::map<int32_t, int32_t> endRows_;
+    int32_t rangeX0_ = 0;
+    int32_t rangeY0_ = 0;
+    int32_t rangeX1_ = -1;
+    int32_t rangeY1_ = -1;
     uint32_t stamp_ = 0;
     uint64_t objectResets_ = 0;
 };

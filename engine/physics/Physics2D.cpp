@@ -398,7 +398,8 @@ private:
                 hit = ShapeCastHit{0.0, origin, Point2D{}, true};
             }
         } else {
-            hit = proxy.packed ? Shape2D::CastPacked(proxy.shape, origin, probe_.step, probe_.tMax)
+            // Every probe that is not a point test is a valid cast (finite, a step, a range >= 0).
+            hit = proxy.packed ? Shape2D::CastPackedValid(proxy.shape, origin, probe_.step, probe_.tMax)
                                : grid_.Shape(index).Cast(origin, probe_.step, probe_.tMax);
         }
         if (!hit) {

@@ -413,10 +413,15 @@ std::optional<ShapeCastHit> CastChain(const Outline& shape, Point2D origin, Poin
     return best;
 }
 
-std::optional<ShapeCastHit> OutlineCast(const Outline& shape, Point2D origin, Point2D step,
-                                        double tMax) noexcept {
-    if (shape.kind == Shape2D::Kind::Empty || !IsFinite(origin) || !IsFinite(step) || IsZero(step) ||
-        !(tMax >= 0.0)) {
+/// Whether a cast from `origin` along `step` up to `tMax` can meet anything.
+bool IsValidCast(Point2D origin, Point2D step, double tMax) noexcept {
+    return IsFinite(origin) && IsFinite(step) && !IsZero(step) && tMax >= 0.0;
+}
+
+/// `OutlineCast` of a valid cast (`IsValidCast`).
+std::optional<ShapeCastHit> ValidOutlineCast(const Outline& shape, Point2D origin, Point2D step,
+                                             double tMax) noexcept {
+    if (shape.kind == Shape2D::Kind::Empty) {
         return std::nullopt;
     }
     if (shape.kind == Shape2D::Kind::Polygon && shape.count <= Shape2D::kInlinePoints) {
@@ -438,6 +443,14 @@ std::optional<ShapeCastHit> OutlineCast(const Outline& shape, Point2D origin, Po
             break;
     }
     return std::nullopt;
+}
+
+std::optional<ShapeCastHit> OutlineCast(const Outline& shape, Point2D origin, Point2D step,
+                                        double tMax) noexcept {
+    if (!IsValidCast(origin, step, tMax)) {
+        return std::nullopt;
+    }
+    return ValidOutlineCast(shape, origin, step, tMax);
 }
 
 /// Runs `test` on the outline `Unpack` would make of `packed`, without making the shape.
@@ -486,6 +499,12 @@ std::optional<ShapeCastHit> Shape2D::CastPacked(const PackedShape2D& packed, Poi
                                                 double tMax) noexcept {
     return WithPacked(packed,
                       [&](const Outline& outline) { return OutlineCast(outline, origin, step, tMax); });
+}
+
+std::optional<ShapeCastHit> Shape2D::CastPackedValid(const PackedShape2D& packed, Point2D origin,
+                                                     Point2D step, double tMax) noexcept {
+    return WithPacked(packed,
+                      [&](const Outline& outline) { return ValidOutlineCast(outline, origin, step, tMax); });
 }
 
 bool Shape2D::Overlaps(const Shape2D& other) const noexcept {

@@ -80,6 +80,10 @@ public:
     static bool ContainsPacked(const PackedShape2D& packed, Point2D point) noexcept;
     static std::optional<ShapeCastHit> CastPacked(const PackedShape2D& packed, Point2D origin, Point2D step,
                                                   double tMax) noexcept;
+    /// `CastPacked` of a cast the caller has checked once for many shapes: `origin` and `step` finite,
+    /// `step` not zero, `tMax` >= 0.
+    static std::optional<ShapeCastHit> CastPackedValid(const PackedShape2D& packed, Point2D origin,
+                                                       Point2D step, double tMax) noexcept;
     /// Whether this shape and `other` share a point. One of them must be a polygon or a circle.
     bool Overlaps(const Shape2D& other) const noexcept;
 

@@ -1,5 +1,6 @@
-// Outline casts bit for bit: thousands of casts of boxes, circles and chains, stored and packed, folded
-// into one value recorded from the plain loops, so that a faster form of the same arithmetic is held to it.
+// Outline casts bit for bit: thousands of casts of boxes, circles and chains, stored and packed (checked
+// and not), folded into one value recorded from the plain loops, so that a faster form of the same
+// arithmetic is held to it.
 #include "engine/physics/Shape2D.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,11 @@ TEST(ShapeCastTest, CastsOfStoredAndPackedOutlinesGiveTheRecordedResultsBitForBi
             const std::optional<ShapeCastHit> stored = shape.Cast(cast.origin, cast.step, cast.tMax);
             if (packs) {
                 ASSERT_TRUE(SameBits(stored, Shape2D::CastPacked(packed, cast.origin, cast.step, cast.tMax)))
+                    << "shape " << i << ", cast " << c;
+                // The unchecked form takes any cast with a step (every range made here is >= 0).
+                const bool moves = cast.step.x != 0.0 || cast.step.y != 0.0;
+                ASSERT_TRUE(!moves || SameBits(stored, Shape2D::CastPackedValid(packed, cast.origin,
+                                                                                cast.step, cast.tMax)))
                     << "shape " << i << ", cast " << c;
             }
             fold.Add(stored);
