@@ -346,6 +346,22 @@ void BM_EmptyUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyUpdates)->Arg(1)->Arg(100)->Arg(10000);
 
+/// One tick of a crowd of `range(0)` characters, per character (for profiles: the timed part is
+/// `CrowdTick`).
+[[gnu::noinline]] void CrowdTick(BenchWorld& world) {
+    world.RunFrame(kTick, 1);
+}
+void BM_CrowdTick(benchmark::State& state) {
+    Crowds crowds;
+    Crowd& crowd = crowds.Add(static_cast<int32_t>(state.range(0)));
+    crowds.Show(crowd);
+    for (auto _ : state) {
+        CrowdTick(crowds.world);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CrowdTick)->Arg(200);
+
 /// The destroy figure's timed part at one size, per object (for profiles: the timed part is
 /// `DestroyFrame`, the rebuild between frames is not timed).
 [[gnu::noinline]] void DestroyFrame(BenchWorld& world, const std::vector<Ref<engine::GameObject>>& objects) {
