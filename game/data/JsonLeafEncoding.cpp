@@ -61,56 +61,74 @@ struct Spelled {
     char exponentFirst = 0;
 };
 
+/// The end of the run of digits in `text` from `from`.
+size_t DigitsEnd(std::string_view text, size_t from) noexcept {
+    while (from < text.size() && text[from] >= '0' && text[from] <= '9') {
+        ++from;
+    }
+    return from;
+}
+
+/// Appends the digits of `text` in [`from`, `to`) to `out`'s significant digits; false when they are
+/// more than it holds.
+bool TakeDigits(std::string_view text, size_t from, size_t to, Spelled& out) noexcept {
+    if (to - from > sizeof out.digits - static_cast<size_t>(out.count)) {
+        return false;
+    }
+    for (size_t i = from; i < to; ++i) {
+        out.digits[out.count++] = text[i];
+    }
+    return true;
+}
+
 bool Spell(std::string_view text, Spelled& out) noexcept {
     size_t i = 0;
     if (i < text.size() && text[i] == '-') {
         out.negative = true;
         ++i;
     }
+    // Run by run: the integer digits (leading zeros left out), then after a point the fraction's (its
+    // leading zeros too while no digit counted yet).
     const size_t start = i;
-    size_t pointAt = 0;
-    bool anyDigit = false;
-    bool seenPoint = false;
-    int integerDigits = 0;  // digits before the point, leading zeros left out
-    bool leading = true;
+    size_t first = start;
+    while (first < text.size() && text[first] == '0') {
+        ++first;
+    }
+    const size_t integerEnd = DigitsEnd(text, first);
+    if (!TakeDigits(text, first, integerEnd, out)) {
+        return false;
+    }
+    const int integerDigits = out.count;
+    bool anyDigit = integerEnd > start;
     int leadingFractionZeros = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            if (seenPoint) {
-                return false;
+    i = integerEnd;
+    out.point = i < text.size() && text[i] == '.';
+    if (out.point) {
+        const size_t fractionStart = i + 1;
+        const size_t fractionEnd = DigitsEnd(text, fractionStart);
+        size_t significant = fractionStart;
+        if (out.count == 0) {
+            while (significant < fractionEnd && text[significant] == '0') {
+                ++significant;
             }
-            seenPoint = true;
-            pointAt = i;
-            continue;
+            leadingFractionZeros = static_cast<int>(significant - fractionStart);
         }
-        if (c < '0' || c > '9') {
-            break;
-        }
-        anyDigit = true;
-        if (leading && c == '0') {
-            if (seenPoint) {
-                ++leadingFractionZeros;
-            }
-            continue;
-        }
-        leading = false;
-        if (out.count >= static_cast<int>(sizeof out.digits)) {
+        if (!TakeDigits(text, significant, fractionEnd, out)) {
             return false;
         }
-        out.digits[out.count++] = c;
-        if (!seenPoint) {
-            ++integerDigits;
+        anyDigit = anyDigit || fractionEnd > fractionStart;
+        i = fractionEnd;
+        if (i < text.size() && text[i] == '.') {
+            return false;
         }
+        out.fractionLength = static_cast<int>(i - fractionStart);
+        out.fractionLast = out.fractionLength > 0 ? text[i - 1] : '\0';
     }
     if (!anyDigit) {
         return false;
     }
-    out.point = seenPoint;
-    out.integerLength = static_cast<int>((seenPoint ? pointAt : i) - start);
+    out.integerLength = static_cast<int>(integerEnd - start);
     out.integerFirst = out.integerLength > 0 ? text[start] : '\0';
-    out.fractionLength = seenPoint ? static_cast<int>(i - pointAt - 1) : 0;
-    out.fractionLast = out.fractionLength > 0 ? text[i - 1] : '\0';
     int exponent = 0;
     if (i < text.size()) {
         if (text[i] != 'E' || i + 2 > text.size()) {
