@@ -83,48 +83,16 @@ void JsonChild::AppendText(std::string& out, std::string_view prefix, bool inden
     out += '"';
 }
 
-void JsonChild::Write(JsonEncoder& out, int depth) const {
-    switch (kind_) {
-        case Kind::Node:
-            JsonNode::WriteChild(out, node_, depth);
-            return;
-        case Kind::Int:
-            // An int's text is its canonical form, which reads back to it.
-            out.Byte(JsonTag::kInt);
-            out.Int32(int_);
-            return;
-        case Kind::Bool:
-            out.Byte(JsonTag::kBool);
-            out.Boolean(bool_);
-            return;
-        case Kind::Encoded:
-            out.Typed(encoded_.tag, encoded_.bits,
-                      encoded_.tag == JsonTag::kDouble ? 8
-                      : encoded_.tag == JsonTag::kBool ? 1
-                                                       : 4);
-            return;
-        case Kind::Text:
-            if (plain_ || JsonLeafEncoding::IsPlainText(text_)) {
-                plain_ = true;
-                out.Byte(JsonTag::kText);
-                out.String(text_);
-            } else {
-                WriteSettled(out, text_);
-            }
-            return;
-        case Kind::Float:
-        case Kind::Double:
-            // Which encoding the stored text takes depends on the text (a whole float reads as an int).
-            WriteSettled(out, LeafText());
-            return;
-    }
+void JsonChild::WriteNumber(JsonEncoder& out) const {
+    WriteSettled(out, LeafText());
 }
 
 void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
     const JsonLeafEncoding encoding = JsonLeafEncoding::Of(text);
-    out.Leaf(encoding, text);
     // The leaf's text changes only through its node, made from this child, so the choice holds until then.
     if (encoding.tag == JsonTag::kText) {
+        out.Byte(JsonTag::kText);
+        out.String(text);
         if (kind_ != Kind::Text) {
             std::string kept(text);
             new (&text_) std::string(std::move(kept));
@@ -133,10 +101,8 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
         plain_ = true;
         return;
     }
-    if (text.size() > kEncodedText) {
-        return;
-    }
     uint64_t bits = 0;
+    size_t size = 4;
     switch (encoding.tag) {
         case JsonTag::kInt:
             bits = static_cast<uint32_t>(encoding.intValue);
@@ -146,10 +112,16 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
             break;
         case JsonTag::kDouble:
             bits = std::bit_cast<uint64_t>(encoding.doubleValue);
+            size = 8;
             break;
         default:
             bits = encoding.boolValue ? 1 : 0;
+            size = 1;
             break;
+    }
+    out.Typed(encoding.tag, bits, size);
+    if (text.size() > kEncodedText) {
+        return;
     }
     // The text may lie in the string that goes, so it is set aside first; copied back in the same way,
     // the copy's loads meet stores of their own widths (a wider load stalls on narrower stores).

@@ -174,8 +174,41 @@ public:
     /// The child's text form at nesting `depth`; `prefix` and `indented` as `JsonNode::ToString`. A
     /// missing child raises `NullReferenceError`.
     void AppendText(std::string& out, std::string_view prefix, bool indented, int depth) const;
-    /// The child's binary form; a missing or pending child raises as `JsonNode::Serialize` does.
-    void Write(JsonEncoder& out, int depth) const;
+    /// The child's binary form; a missing or pending child raises as `JsonNode::Serialize` does. Inline,
+    /// so a container's loop writes its leaves without a call each.
+    void Write(JsonEncoder& out, int depth) const {
+        switch (kind_) {
+            case Kind::Node:
+                JsonNode::WriteChild(out, node_, depth);
+                return;
+            case Kind::Int:
+                // An int's text is its canonical form, which reads back to it.
+                out.Typed(JsonTag::kInt, static_cast<uint32_t>(int_), 4);
+                return;
+            case Kind::Bool:
+                out.Typed(JsonTag::kBool, bool_ ? 1 : 0, 1);
+                return;
+            case Kind::Encoded:
+                out.Typed(encoded_.tag, encoded_.bits,
+                          encoded_.tag == JsonTag::kDouble ? 8
+                          : encoded_.tag == JsonTag::kBool ? 1
+                                                           : 4);
+                return;
+            case Kind::Text:
+                if (plain_ || JsonLeafEncoding::IsPlainText(text_)) {
+                    plain_ = true;
+                    out.Byte(JsonTag::kText);
+                    out.String(text_);
+                } else {
+                    WriteSettled(out, text_);
+                }
+                return;
+            case Kind::Float:
+            case Kind::Double:
+                WriteNumber(out);
+                return;
+        }
+    }
 
 private:
     // `Encoded`: a leaf whose binary encoding was found to be typed, kept with the text it stands for and
@@ -244,6 +277,9 @@ private:
     /// Writes the unmade leaf standing for `text` in its encoding, and keeps that encoding: a typed one
     /// turns the leaf `Encoded`, the text one marks a text leaf `plain_`.
     void WriteSettled(JsonEncoder& out, std::string_view text) const;
+    /// `WriteSettled` for a float or double leaf, through the text its typed write stores (which decides the
+    /// encoding: a whole float reads back as an int).
+    void WriteNumber(JsonEncoder& out) const;
 
     mutable Kind kind_;
     /// A `Text` leaf known to take the text encoding.

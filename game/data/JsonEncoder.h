@@ -51,6 +51,20 @@ public:
         }
         LongString(text);
     }
+    /// `String(text)` for a text a string holds: one up to 15 bytes long is copied in one 16-byte move, as
+    /// a string's storage always spans at least 16 bytes (its inline buffer, or a heap block for a longer
+    /// capacity), so short texts of every length take the same path.
+    void String(const std::string& text) {
+        const size_t size = text.size();
+        if (size < 16 && capacity_ - size_ > 16) {
+            uint8_t* at = data_.get() + size_;
+            *at = static_cast<uint8_t>(size);
+            std::memcpy(at + 1, text.data(), 16);
+            size_ += size + 1;
+            return;
+        }
+        String(std::string_view(text));
+    }
     /// A leaf in `encoding`; `text` is what a text encoding writes.
     void Leaf(const JsonLeafEncoding& encoding, std::string_view text) {
         Byte(encoding.tag);

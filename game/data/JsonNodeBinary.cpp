@@ -181,7 +181,7 @@ void JsonNode::WriteChild(JsonEncoder& out, const JsonNodePtr& child, int depth)
 void JsonArray::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
     out.Byte(JsonTag::kArray);
-    out.Int32(get_Count());
+    out.Int32(static_cast<int32_t>(items_.size()));
     const size_t count = items_.size();
     // The first items' nodes at once, later ones four items ahead; their children two ahead.
     for (size_t i = 0; i < std::min<size_t>(count, 4); ++i) {
@@ -221,7 +221,7 @@ void JsonObject::PrefetchChildren() const {
 void JsonObject::Write(JsonEncoder& out, int depth) const {
     CheckWriteDepth(depth);
     out.Byte(JsonTag::kObject);
-    out.Int32(get_Count());
+    out.Int32(static_cast<int32_t>(entries_.size()) - freeCount_);
     // Containers below are fetched while the pairs before them are written, their children two pairs
     // ahead.
     for (const Entry& entry : entries_) {
