@@ -131,6 +131,10 @@ double ColliderGrid::RelativePad(double value) noexcept {
     return std::fabs(value) * 0x1p-20 + 0x1p-17;
 }
 
+float ColliderGrid::FloatAtLeast(double value) noexcept {
+    return Upper(value);
+}
+
 Box2D ColliderGrid::Widened(Point2D low, Point2D high) noexcept {
     const double padX = PadOf(low.x, high.x);
     const double padY = PadOf(low.y, high.y);

@@ -174,6 +174,8 @@ public:
     /// is rounded to a float: far more than the rounding of a float ray test measured from a point
     /// within a few cells, or of the coordinate taken back to the world.
     static double RelativePad(double value) noexcept;
+    /// The smallest float at or above `value` (not NaN).
+    static float FloatAtLeast(double value) noexcept;
     /// The box from `low` to `high` widened by a margin that rounding in the casts, the overlap tests and
     /// the cell walk never crosses near the origin.
     static Box2D Widened(Point2D low, Point2D high) noexcept;

@@ -190,9 +190,7 @@ struct ProbeBox {
         start.usable = floatSteps && std::fabs(x) <= kNear && std::fabs(y) <= kNear;
         start.x = static_cast<float>(x);
         start.y = static_cast<float>(y);
-        const double left = tMax - tEntry;
-        const auto limit = static_cast<float>(left);
-        start.limit = static_cast<double>(limit) < left ? std::nextafter(limit, kInfinityF) : limit;
+        start.limit = ColliderGrid::FloatAtLeast(tMax - tEntry);
         return start;
     }
 
@@ -217,8 +215,6 @@ struct ProbeBox {
     }
 
 private:
-    static constexpr float kInfinityF = std::numeric_limits<float>::infinity();
-
     template <Axes kAxes>
     bool MeetsAs(double minX, double minY, double maxX, double maxY) const noexcept {
         return MeetsFrom<kAxes>(originX, originY, inverseX, inverseY, tMax, 0.0, minX, minY, maxX, maxY);
