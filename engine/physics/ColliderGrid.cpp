@@ -192,13 +192,7 @@ void ColliderGrid::Drop(int32_t index) noexcept {
     ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
     LeaveCells(index);
     LeaveWide(index);
-    if (proxy.dirtyIndex >= 0) {
-        const int32_t moved = dirty_.back();
-        dirty_[static_cast<size_t>(proxy.dirtyIndex)] = moved;
-        proxies_[static_cast<size_t>(moved)].dirtyIndex = proxy.dirtyIndex;
-        dirty_.pop_back();
-        proxy.dirtyIndex = -1;
-    }
+    Undirty(index);
     proxy.used = false;
     proxy.collider = nullptr;
     queries_[static_cast<size_t>(index)] = QueryProxy();
@@ -208,12 +202,37 @@ void ColliderGrid::Drop(int32_t index) noexcept {
 
 void ColliderGrid::Dirty(int32_t index) noexcept {
     ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    // Layers are 0..31 (`GameObject::set_layer`); a change of layer marks the collider again.
+    const auto layer = static_cast<uint8_t>(proxy.collider->get_gameObject()->get_layer());
     if (proxy.dirtyIndex >= 0) {
+        if (proxy.dirtyLayer == layer) {
+            return;
+        }
+        Undirty(index);
+    }
+    queries_[static_cast<size_t>(index)].layer = layer;
+    std::vector<int32_t>& list = dirty_[layer];
+    proxy.dirtyIndex = static_cast<int32_t>(list.size());
+    proxy.dirtyLayer = layer;
+    // A list only grows to the number of live colliders, so this allocates only while that grows.
+    list.push_back(index);
+    dirtyLayers_ |= 1u << layer;
+}
+
+void ColliderGrid::Undirty(int32_t index) noexcept {
+    ColliderProxy& proxy = proxies_[static_cast<size_t>(index)];
+    if (proxy.dirtyIndex < 0) {
         return;
     }
-    proxy.dirtyIndex = static_cast<int32_t>(dirty_.size());
-    // The list only grows to the number of live colliders, so this allocates only while that grows.
-    dirty_.push_back(index);
+    std::vector<int32_t>& list = dirty_[proxy.dirtyLayer];
+    const int32_t moved = list.back();
+    list[static_cast<size_t>(proxy.dirtyIndex)] = moved;
+    proxies_[static_cast<size_t>(moved)].dirtyIndex = proxy.dirtyIndex;
+    list.pop_back();
+    proxy.dirtyIndex = -1;
+    if (list.empty()) {
+        dirtyLayers_ &= ~(1u << proxy.dirtyLayer);
+    }
 }
 
 void ColliderGrid::BeginQuery() noexcept {
@@ -223,12 +242,17 @@ void ColliderGrid::BeginQuery() noexcept {
     }
 }
 
-void ColliderGrid::Refresh() {
-    while (!dirty_.empty()) {
-        const int32_t index = dirty_.back();
-        dirty_.pop_back();
-        proxies_[static_cast<size_t>(index)].dirtyIndex = -1;
-        RefreshOne(index);
+void ColliderGrid::Refresh(uint32_t layers) {
+    for (uint32_t pending = dirtyLayers_ & layers; pending != 0; pending &= pending - 1) {
+        const auto layer = static_cast<size_t>(std::countr_zero(pending));
+        std::vector<int32_t>& list = dirty_[layer];
+        while (!list.empty()) {
+            const int32_t index = list.back();
+            list.pop_back();
+            proxies_[static_cast<size_t>(index)].dirtyIndex = -1;
+            RefreshOne(index);
+        }
+        dirtyLayers_ &= ~(1u << layer);
     }
 }
 

@@ -2,6 +2,7 @@
 // so that a query visits what it can touch.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -28,8 +29,9 @@ struct Box2D {
 /// change marks first: the collider, `dirtyIndex` and `used`.
 struct ColliderProxy {
     Collider2D* collider = nullptr;
-    /// In the list of proxies to refresh.
+    /// In the list of proxies to refresh, that of layer `dirtyLayer`.
     int32_t dirtyIndex = -1;
+    uint8_t dirtyLayer = 0;
     bool used = false;
     bool hasBounds = false;
     /// Entered in cells [cellX0, cellX1] x [cellY0, cellY1], or in the wide list (too large or too far
@@ -128,10 +130,12 @@ public:
     int32_t Add(Collider2D& collider);
     /// Takes `collider`'s proxy out (nothing when the proxy is not its).
     void Remove(int32_t proxy, const Collider2D& collider) noexcept;
-    /// `collider`'s outline must be built again before the next query.
+    /// `collider`'s outline must be built again before the next query that may see its layer.
     void MarkDirty(int32_t proxy, const Collider2D& collider) noexcept;
-    /// Rebuilds the outlines marked dirty and moves their entries.
-    void Refresh();
+    /// Rebuilds the outlines marked dirty whose colliders are on one of `layers` (bit i: layer i) and
+    /// moves their entries. Those left stay dirty: their query records hold their layer, so a query
+    /// that leaves it out never reads what they hold.
+    void Refresh(uint32_t layers = ~0u);
 
     /// The proxy at `index` (valid until the next `Add`).
     const ColliderProxy& Proxy(int32_t index) const noexcept { return proxies_[static_cast<size_t>(index)]; }
@@ -216,6 +220,8 @@ private:
     void RefreshOne(int32_t proxy);
     void Drop(int32_t proxy) noexcept;
     void Dirty(int32_t proxy) noexcept;
+    /// Takes the proxy out of its list of proxies to refresh.
+    void Undirty(int32_t proxy) noexcept;
     bool Holds(int32_t proxy, const Collider2D& collider) const noexcept;
 
     std::vector<ColliderProxy> proxies_;
@@ -228,7 +234,10 @@ private:
     // The last query that met each proxy, apart from the proxies so the check stays in the near caches.
     std::vector<uint32_t> stamps_;
     int32_t firstFree_ = -1;
-    std::vector<int32_t> dirty_;
+    // The proxies to refresh, by their collider's layer now (which their query record holds already, so
+    // that a query leaving the layer out passes over their stale entries); bit i: list i is not empty.
+    std::array<std::vector<int32_t>, 32> dirty_;
+    uint32_t dirtyLayers_ = 0;
     std::vector<int32_t> wide_;
     std::vector<Cell> cells_;
     // Open addressing over cell coordinates; a slot's cell is its index + 1 (0: empty).

@@ -348,7 +348,7 @@ public:
           found_(Buffer()),
           met_(MetBuffer()) {
         found_.clear();
-        grid_.Refresh();
+        grid_.Refresh(filter_.mask);
         startInColliders_ = ProjectSettings::get_queriesStartInColliders();
         if (!IsPrecise(probe_.Origin())) {
             ScanAll(false);
@@ -631,7 +631,7 @@ std::vector<RaycastHit2D> AllOf(const std::vector<Found>& found) {
 template <typename Touches>
 Ref<Collider2D> FirstTouching(const Box2D& area, const Filter& filter, const Touches& touches) {
     ColliderGrid& grid = ColliderGrid::Get();
-    grid.Refresh();
+    grid.Refresh(filter.mask);
     grid.BeginQuery();
     const QueryProxy* best = nullptr;
     int32_t bestId = 0;

@@ -431,6 +431,54 @@ TEST_F(QueryDifferentialTest, RaysGrazingCornersAndEndingOnThemFindThePlainScans
     }
 }
 
+TEST_F(QueryDifferentialTest, CollidersOnLayersAQueryLeavesOutAreFoundWhereTheyAreByTheNextThatSees) {
+    // Queries rebuild only the moved outlines on layers they may hit: the others wait, stale, for a
+    // query that sees their layer, which must find them where they are now, on the layer they are on now.
+    const auto a = testkit::PlacedBox("A", {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f}, 3);
+    const auto b = testkit::PlacedCircle("B", {0.0f, 3.0f, 0.0f}, 0.5f, 5);
+    struct Step {
+        const char* what;
+        Ref<Collider2D> collider;
+        float x;
+        int32_t layer;
+    };
+    const Step steps[] = {
+        {"A moves", a, 10.0f, 3},
+        {"A moves again", a, 20.0f, 3},
+        {"A moves onto B's layer", a, 30.0f, 5},
+        {"A goes back to its layer in place", a, 30.0f, 3},
+        {"B moves", b, 10.0f, 5},
+        {"B moves onto A's layer", b, 20.0f, 3},
+        {"B moves onto a layer no query names", b, 0.0f, 7},
+    };
+    const int32_t masks[] = {1 << 3, 1 << 5, (1 << 3) | (1 << 5), Physics2D::AllLayers};
+    const float places[] = {0.0f, 10.0f, 20.0f, 30.0f};
+    for (const Step& step : steps) {
+        Transform* transform = step.collider->get_transform().Get();
+        transform->set_position(Vector3(step.x, transform->get_position().y, 0.0f));
+        step.collider->get_gameObject()->set_layer(step.layer);
+        // Each mask in turn, so that the ones after the first meet what the first left stale.
+        for (const int32_t mask : masks) {
+            const testkit::PlainScan scan = testkit::PlainScan::OfScenes();
+            for (const float place : places) {
+                const Vector2 from(place, -5.0f);
+                const Vector2 up(0.0f, 1.0f);
+                std::array<RaycastHit2D, 8> buffer;
+                const int32_t count = Physics2D::RaycastNonAlloc(from, up, buffer, 20.0f, mask);
+                EXPECT_EQ(Describe(std::vector<RaycastHit2D>(buffer.begin(), buffer.begin() + count), 8),
+                          Describe(scan.RaycastAll(from, up, 20.0f, mask), 8))
+                    << step.what << ", mask " << mask << ", ray at x " << place;
+                for (const float y : {0.0f, 3.0f}) {
+                    const Vector2 point(place, y);
+                    EXPECT_EQ(DescribeCollider(Physics2D::OverlapPoint(point, mask)),
+                              DescribeCollider(scan.OverlapPoint(point, mask)))
+                        << step.what << ", mask " << mask << ", point (" << place << "," << y << ")";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(QueryDifferentialTest, CachedOutlinesFollowTheirParents) {
     const Ref<GameObject> parent = testkit::PlacedObject("Parent", {0, 0, 0});
     const Ref<BoxCollider2D> child = testkit::PlacedBox("Child", {0, 0, 0}, {1, 1});
