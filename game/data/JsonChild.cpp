@@ -87,7 +87,7 @@ void JsonChild::WriteNumber(JsonEncoder& out) const {
     WriteSettled(out, LeafText());
 }
 
-void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
+void JsonChild::WriteSettled(JsonEncoder& out, const std::string& text) const {
     const JsonLeafEncoding encoding = JsonLeafEncoding::Of(text);
     // The leaf's text changes only through its node, made from this child, so the choice holds until then.
     if (encoding.tag == JsonTag::kText) {
@@ -102,7 +102,7 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
         return;
     }
     uint64_t bits = 0;
-    size_t size = 4;
+    size_t width = 4;
     switch (encoding.tag) {
         case JsonTag::kInt:
             bits = static_cast<uint32_t>(encoding.intValue);
@@ -112,28 +112,38 @@ void JsonChild::WriteSettled(JsonEncoder& out, std::string_view text) const {
             break;
         case JsonTag::kDouble:
             bits = std::bit_cast<uint64_t>(encoding.doubleValue);
-            size = 8;
+            width = 8;
             break;
         default:
             bits = encoding.boolValue ? 1 : 0;
-            size = 1;
+            width = 1;
             break;
     }
-    out.Typed(encoding.tag, bits, size);
+    out.Typed(encoding.tag, bits, width);
     if (text.size() > kEncodedText) {
         return;
     }
     // The text may lie in the string that goes, so it is set aside first; copied back in the same way,
-    // the copy's loads meet stores of their own widths (a wider load stalls on narrower stores).
+    // the copy's loads meet stores of their own widths (a wider load stalls on narrower stores). A text
+    // below 16 bytes moves as 16: a string's storage spans at least that many.
+    const size_t size = text.size();
     char kept[kEncodedText];
-    JsonEncoder::CopyShort(kept, text.data(), text.size());
+    if (size < 16) {
+        std::memcpy(kept, text.data(), 16);
+    } else {
+        JsonEncoder::CopyShort(kept, text.data(), size);
+    }
     auto* self = const_cast<JsonChild*>(this);
     self->Destroy();
     new (&encoded_) Encoded;
     encoded_.bits = bits;
     encoded_.tag = encoding.tag;
-    encoded_.size = static_cast<uint8_t>(text.size());
-    JsonEncoder::CopyShort(encoded_.text, kept, text.size());
+    encoded_.size = static_cast<uint8_t>(size);
+    if (size < 16) {
+        std::memcpy(encoded_.text, kept, 16);
+    } else {
+        JsonEncoder::CopyShort(encoded_.text, kept, size);
+    }
     kind_ = Kind::Encoded;
 }
 

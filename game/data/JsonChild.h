@@ -276,7 +276,7 @@ private:
     std::string LeafText() const;
     /// Writes the unmade leaf standing for `text` in its encoding, and keeps that encoding: a typed one
     /// turns the leaf `Encoded`, the text one marks a text leaf `plain_`.
-    void WriteSettled(JsonEncoder& out, std::string_view text) const;
+    void WriteSettled(JsonEncoder& out, const std::string& text) const;
     /// `WriteSettled` for a float or double leaf, through the text its typed write stores (which decides the
     /// encoding: a whole float reads back as an int).
     void WriteNumber(JsonEncoder& out) const;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -75,9 +76,8 @@ bool TakeDigits(std::string_view text, size_t from, size_t to, Spelled& out) noe
     if (to - from > sizeof out.digits - static_cast<size_t>(out.count)) {
         return false;
     }
-    for (size_t i = from; i < to; ++i) {
-        out.digits[out.count++] = text[i];
-    }
+    std::memcpy(out.digits + out.count, text.data() + from, to - from);
+    out.count += static_cast<int>(to - from);
     return true;
 }
 
