@@ -143,6 +143,11 @@ const std::vector<Input>& Inputs() {
 /// frees is not left to the next batch's first large allocation, whichever candidate that is.
 [[maybe_unused]] const bool noFastLists = mallopt(M_MXFAST, 0) == 1;
 
+/// Freed memory stays with the process between batches (no trimming of the heap's top), so a batch does
+/// not time the kernel faulting back in pages that the previous batch's frees gave away.
+[[maybe_unused]] const bool noTrimming =
+    mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 && mallopt(M_TOP_PAD, 64 << 20) == 1;
+
 /// Parses every text of `input` with `parse`, keeping the results until `finish` (so freeing them is
 /// not timed).
 template <typename Result>
