@@ -41,6 +41,26 @@ bool IsIntText(std::string_view text, int32_t& value) noexcept {
     return true;
 }
 
+/// True when `text` is a whole number of 10 to 15 digits, optionally negative, without a leading zero;
+/// `value` is that number. Past int32, double's general form writes such a number digit for digit and
+/// holds it exactly, while float's writes it with an exponent.
+bool IsLongWholeText(std::string_view text, double& value) noexcept {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.size() < 10 || digits.size() > 15 || digits[0] < '1' || digits[0] > '9') {
+        return false;
+    }
+    uint64_t magnitude = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+    }
+    value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    return true;
+}
+
 /// The decimal a number text spells: its sign, its significant digits (no leading or trailing zeros) and
 /// its scale (the value is 0.d1d2... x 10^scale), and how the text spells it. Texts other than
 /// [-]digits[.digits][E[+-]digits] spell nothing.
@@ -327,6 +347,10 @@ JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
     }
     if (IsIntText(text, encoding.intValue)) {
         encoding.tag = JsonTag::kInt;
+        return encoding;
+    }
+    if (IsLongWholeText(text, encoding.doubleValue)) {
+        encoding.tag = JsonTag::kDouble;
         return encoding;
     }
     if (text == "-Infinity") {
