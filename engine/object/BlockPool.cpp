@@ -32,11 +32,17 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-/// One thread's lists: free blocks of each size, and the unused end of its current slab of that size.
+// New blocks of `BlockPool::kSharedFrom` bytes and more (engine objects) are cut in turn from one slab,
+// whatever their size, so an object's parts made one after another (game object, transform, components)
+// lie side by side; smaller ones (routines' shared state, list buffers) keep dense slabs of their own size.
+constexpr size_t kSharedLane = kSizes;
+
+/// One thread's lists: free blocks of each size, and the unused end of its current slab for each size
+/// below `kSharedFrom` and of the slab the larger ones share (the last lane).
 struct ThreadLists {
     FreeBlock* free[kSizes];
-    char* next[kSizes];
-    char* end[kSizes];
+    char* next[kSizes + 1];
+    char* end[kSizes + 1];
 };
 
 // Trivial, so it costs no guard or destructor per thread; a thread that ends leaves its blocks behind.
@@ -102,13 +108,15 @@ void* BlockPool::Allocate(size_t bytes) {
         return block;
     }
     const size_t stride = (size + 1) * kGrain;
-    if (static_cast<size_t>(lists.end[size] - lists.next[size]) < stride) {
+    const size_t lane = stride >= kSharedFrom ? kSharedLane : size;
+    if (static_cast<size_t>(lists.end[lane] - lists.next[lane]) < stride) {
+        // What is left of a shared slab (less than the largest block) stays unused.
         char* slab = static_cast<char*>(NewSlab());
-        lists.next[size] = slab;
-        lists.end[size] = slab + kSlabBytes / stride * stride;
+        lists.next[lane] = slab;
+        lists.end[lane] = lane == kSharedLane ? slab + kSlabBytes : slab + kSlabBytes / stride * stride;
     }
-    void* block = lists.next[size];
-    lists.next[size] += stride;
+    void* block = lists.next[lane];
+    lists.next[lane] += stride;
     return block;
 }
 
@@ -124,6 +132,10 @@ void BlockPool::Free(void* block, size_t bytes) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = lists.free[size];
     lists.free[size] = freed;
+}
+
+bool BlockPool::IsPooled() noexcept {
+    return kPooled;
 }
 
 void* BlockPool::AllocateSlab() {

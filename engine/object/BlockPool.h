@@ -1,4 +1,4 @@
-// BlockPool: small heap blocks of one size kept in per-thread lists and reused last-freed first.
+// BlockPool: small heap blocks kept in per-thread lists by size and reused last-freed first.
 #pragma once
 
 #include <cstddef>
@@ -6,15 +6,20 @@
 
 namespace engine {
 
-/// Where engine objects and coroutine frames live. Blocks of a size come from large slabs in the order
-/// they are made and go back to a list of their size, so things made one after another sit side by
-/// side and a free touches nothing but the block. A block may be freed on another thread than the one
-/// that made it (it joins that thread's list). Slabs are never returned. Builds with the address
+/// Where engine objects and coroutine frames live. New blocks come from large slabs in the order they
+/// are made (those of `kSharedFrom` bytes and more from one slab whatever their size, smaller ones from
+/// a slab of their own size) and go back to a list of their size, so things made one after another sit
+/// side by side and a free touches nothing but the block. A block may be freed on another thread than
+/// the one that made it (it joins that thread's list). Slabs are never returned. Builds with the address
 /// sanitizer take every block from the global heap, so it still sees each use after a free.
 class BlockPool {
 public:
     /// Blocks above this many bytes come from the global heap.
     static constexpr size_t kLargest = 512;
+    /// New blocks of this many bytes and more share slabs, whatever their size.
+    static constexpr size_t kSharedFrom = 128;
+    /// False in builds with the address sanitizer, where every block comes from the global heap.
+    static bool IsPooled() noexcept;
 
     /// A block of at least `bytes`, aligned as `operator new` aligns; raises `std::bad_alloc`.
     static void* Allocate(size_t bytes);

@@ -1,5 +1,5 @@
-// BlockPool: blocks of every size are aligned and never overlap, also across threads and reuse; slabs
-// are whole and apart.
+// BlockPool: blocks of every size are aligned and never overlap, also across threads and reuse; new
+// large blocks lie in the order made; slabs are whole and apart.
 #include "engine/object/BlockPool.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +97,41 @@ TEST(BlockPoolTest, BlocksFreedOnAnotherThreadServeThatThreadWithoutTouchingOthe
     }
     FreeBlocks(mine);
     FreeBlocks(remade);
+}
+
+TEST(BlockPoolTest, NewLargeBlocksOfMixedSizesLieSideBySideInTheOrderMade) {
+    if (!BlockPool::IsPooled()) {
+        GTEST_SKIP() << "every block comes from the global heap in this build";
+    }
+    // The sizes of an object's parts (game object, transform, behaviour, collider) made in turn, with
+    // small blocks (a routine's shared state, a list buffer) made between them.
+    struct Made {
+        size_t size;
+        uintptr_t start;
+    };
+    std::vector<Made> made;
+    // A new thread's lists hold no freed blocks, so every block is new.
+    std::thread fresh([&] {
+        for (size_t size : {168, 32, 184, 136, 16, 512, 128, 48, 200}) {
+            made.push_back({size, reinterpret_cast<uintptr_t>(BlockPool::Allocate(size))});
+        }
+        for (const Made& each : made) {
+            BlockPool::Free(reinterpret_cast<void*>(each.start), each.size);
+        }
+    });
+    fresh.join();
+    // The small blocks made between them take no room from the large blocks' run.
+    const auto stride = [](size_t size) { return (size + 15) / 16 * 16; };
+    const Made* last = nullptr;
+    for (const Made& each : made) {
+        if (stride(each.size) < BlockPool::kSharedFrom) {
+            continue;
+        }
+        if (last != nullptr) {
+            EXPECT_EQ(each.start - last->start, stride(last->size)) << "after a block of " << last->size;
+        }
+        last = &each;
+    }
 }
 
 TEST(BlockPoolTest, SlabsAreWholeAlignedAndApart) {
