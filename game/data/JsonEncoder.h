@@ -33,6 +33,24 @@ struct JsonTag {
 /// text), appended to one buffer, which the tree's writer hands over whole.
 class JsonEncoder {
 public:
+    /// Starts in the buffer the thread's last encoder left, so a tree saved again grows no buffer.
+    JsonEncoder() noexcept {
+        Spare& spare = TheSpare();
+        data_ = std::move(spare.data);
+        capacity_ = spare.capacity;
+        spare.capacity = 0;
+    }
+    /// Leaves the buffer to the thread's next encoder, unless it is larger than is worth keeping.
+    ~JsonEncoder() {
+        Spare& spare = TheSpare();
+        if (capacity_ <= kKeptBytes && capacity_ > spare.capacity) {
+            spare.data = std::move(data_);
+            spare.capacity = capacity_;
+        }
+    }
+    JsonEncoder(const JsonEncoder&) = delete;
+    JsonEncoder& operator=(const JsonEncoder&) = delete;
+
     void Byte(uint8_t value) { *Room(1) = value; }
     void Boolean(bool value) { *Room(1) = value ? 1 : 0; }
     void Int32(int32_t value) { Little(static_cast<uint32_t>(value)); }
@@ -189,6 +207,18 @@ private:
     struct Free {
         void operator()(uint8_t* bytes) const noexcept { std::free(bytes); }
     };
+    /// A buffer kept between encoders of one thread.
+    struct Spare {
+        std::unique_ptr<uint8_t, Free> data;
+        size_t capacity = 0;
+    };
+    static Spare& TheSpare() noexcept {
+        thread_local Spare spare;
+        return spare;
+    }
+    /// The largest buffer kept.
+    static constexpr size_t kKeptBytes = size_t{1} << 20;
+
     std::unique_ptr<uint8_t, Free> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
