@@ -16,51 +16,6 @@
 namespace game {
 namespace {
 
-/// True when `text` is exactly how an int32 is written ("0", or an optional minus, a digit 1-9 and more
-/// digits, in range); `value` is that int.
-bool IsIntText(std::string_view text, int32_t& value) noexcept {
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 10 || digits[0] < '0' || digits[0] > '9' ||
-        (digits[0] == '0' && (digits.size() > 1 || negative))) {
-        return false;
-    }
-    int64_t magnitude = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        magnitude = magnitude * 10 + (c - '0');
-    }
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<int32_t>::min() ||
-        signedValue > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    value = static_cast<int32_t>(signedValue);
-    return true;
-}
-
-/// True when `text` is a whole number of 10 to 15 digits, optionally negative, without a leading zero;
-/// `value` is that number. Past int32, double's general form writes such a number digit for digit and
-/// holds it exactly, while float's writes it with an exponent.
-bool IsLongWholeText(std::string_view text, double& value) noexcept {
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.size() < 10 || digits.size() > 15 || digits[0] < '1' || digits[0] > '9') {
-        return false;
-    }
-    uint64_t magnitude = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
-    }
-    value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
-    return true;
-}
-
 /// The decimal a number text spells: its sign, its significant digits (no leading or trailing zeros) and
 /// its scale (the value is 0.d1d2... x 10^scale), and how the text spells it. Texts other than
 /// [-]digits[.digits][E[+-]digits] spell nothing.
@@ -298,6 +253,92 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
     return true;
 }
 
+/// Settles in one scan the encoding of a plain number text, [-]digits or [-]digits.digits, that needs no
+/// rounding: an int32 as it is written ("0", or an optional minus, a digit 1-9 and more digits); past
+/// int32, a whole number of 10 to 15 digits, which double's general form writes digit for digit and holds
+/// exactly while float's would need an exponent; and a decimal in the general form of at most 15
+/// significant digits that a double holds exactly, so a float too when it has at most 7 (its value then
+/// has at most 24 bits). A text whose digits run into anything but a point or an 'E' is no number,
+/// so text. False for every other text, left to the spelled path.
+bool PlainNumber(std::string_view text, JsonLeafEncoding& encoding) noexcept {
+    const char* const end = text.data() + text.size();
+    const bool negative = text[0] == '-';
+    const char* const start = text.data() + (negative ? 1 : 0);
+    const char* p = start;
+    uint64_t mantissa = 0;  // wraps past 19 digits, where it is not used
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    const auto integerLength = static_cast<size_t>(p - start);
+    if (integerLength == 0 || (*start == '0' && (integerLength > 1 || (negative && p == end)))) {
+        return false;
+    }
+    if (p == end) {
+        if (integerLength <= 10) {
+            const int64_t value = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+            if (value >= std::numeric_limits<int32_t>::min() &&
+                value <= std::numeric_limits<int32_t>::max()) {
+                encoding.tag = JsonTag::kInt;
+                encoding.intValue = static_cast<int32_t>(value);
+                return true;
+            }
+        }
+        if (integerLength < 10 || integerLength > 15) {
+            return false;
+        }
+        const auto magnitude = static_cast<double>(mantissa);
+        encoding.tag = JsonTag::kDouble;
+        encoding.doubleValue = negative ? -magnitude : magnitude;
+        return true;
+    }
+    if (*p != '.') {
+        return *p != 'E';
+    }
+    const char* const fraction = ++p;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    const auto fractionLength = static_cast<size_t>(p - fraction);
+    if (p != end) {
+        return *p != 'E';
+    }
+    if (fractionLength == 0 || p[-1] == '0') {
+        return false;
+    }
+    // Below 1 the general form has at most 3 zeros after the point before the first digit.
+    size_t significant = integerLength + fractionLength;
+    if (*start == '0') {
+        const char* first = fraction;
+        while (*first == '0') {
+            ++first;
+        }
+        if (first - fraction > 3) {
+            return false;
+        }
+        significant = static_cast<size_t>(end - first);
+    }
+    if (significant > 15) {
+        return false;
+    }
+    // mantissa / 10^k is exact in binary when 5^k divides it (see ExactValue); k is at most 18 here.
+    const size_t k = fractionLength;
+    const uint64_t quotient = mantissa * kFives.inverse[k];
+    if (quotient > kFives.limit[k]) {
+        return false;
+    }
+    const double magnitude =
+        static_cast<double>(quotient) * std::bit_cast<double>(static_cast<uint64_t>(1023 - k) << 52);
+    const double value = negative ? -magnitude : magnitude;
+    if (significant <= 7) {
+        encoding.tag = JsonTag::kFloat;
+        encoding.floatValue = static_cast<float>(value);
+    } else {
+        encoding.tag = JsonTag::kDouble;
+        encoding.doubleValue = value;
+    }
+    return true;
+}
+
 /// Whether the typed write of F (`precision` digits; `read` and `write` its text conversions) gives back
 /// `text`, which spells `d`, exactly `exact` when `isExact`; `value` is then the value it writes.
 template <typename F>
@@ -320,14 +361,11 @@ bool TypedValue(std::string_view text, const Spelled& d, bool isExact, double ex
 
 }  // namespace
 
-JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
+JsonLeafEncoding JsonLeafEncoding::OfSpelled(std::string_view text) {
     JsonLeafEncoding encoding;
     encoding.tag = JsonTag::kText;
-    if (IsPlainText(text)) {
-        return encoding;
-    }
     // NaN and the infinities: float's encoding where its write gives the text back, else double's.
-    const auto named = [text, &encoding] {
+    if (text == "NaN" || text == "Infinity" || text == "-Infinity") {
         if (const float value = JsonNode::FloatOfText(text); JsonNode::TextOfFloat(value) == text) {
             encoding.tag = JsonTag::kFloat;
             encoding.floatValue = value;
@@ -335,26 +373,6 @@ JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
             encoding.tag = JsonTag::kDouble;
             encoding.doubleValue = wide;
         }
-    };
-    if (const char first = text[0]; (first < '0' || first > '9') && first != '-') {
-        if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
-            encoding.tag = JsonTag::kBool;
-            encoding.boolValue = text == JsonNode::kTrueText;
-        } else if (text == "NaN" || text == "Infinity") {
-            named();
-        }
-        return encoding;
-    }
-    if (IsIntText(text, encoding.intValue)) {
-        encoding.tag = JsonTag::kInt;
-        return encoding;
-    }
-    if (IsLongWholeText(text, encoding.doubleValue)) {
-        encoding.tag = JsonTag::kDouble;
-        return encoding;
-    }
-    if (text == "-Infinity") {
-        named();
         return encoding;
     }
     // The typed writes write the general format: a text in another shape cannot be what they give back,
@@ -375,6 +393,26 @@ JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
         encoding.doubleValue = wide;
     }
     return encoding;
+}
+
+JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
+    JsonLeafEncoding encoding;
+    encoding.tag = JsonTag::kText;
+    if (IsPlainText(text)) {
+        return encoding;
+    }
+    if (const char first = text[0]; (first < '0' || first > '9') && first != '-') {
+        if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
+            encoding.tag = JsonTag::kBool;
+            encoding.boolValue = text == JsonNode::kTrueText;
+            return encoding;
+        }
+        return text == "NaN" || text == "Infinity" ? OfSpelled(text) : encoding;
+    }
+    if (PlainNumber(text, encoding)) {
+        return encoding;
+    }
+    return OfSpelled(text);
 }
 
 bool JsonLeafEncoding::IsGeneralForm(std::string_view text, int precision) {
