@@ -253,6 +253,20 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
     return true;
 }
 
+/// The end of the run of digits from `p`, whose value it appends to `mantissa` (wrapping past 19 digits).
+inline const char* DigitRunEnd(const char* p, const char* end, uint64_t& mantissa) noexcept {
+    uint64_t value = mantissa;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit >= 10) {
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    mantissa = value;
+    return p;
+}
+
 /// Settles in one scan the encoding of a plain number text, [-]digits or [-]digits.digits, that needs no
 /// rounding: an int32 as it is written ("0", or an optional minus, a digit 1-9 and more digits); past
 /// int32, a whole number of 10 to 15 digits, which double's general form writes digit for digit and holds
@@ -264,11 +278,8 @@ bool PlainNumber(std::string_view text, JsonLeafEncoding& encoding) noexcept {
     const char* const end = text.data() + text.size();
     const bool negative = text[0] == '-';
     const char* const start = text.data() + (negative ? 1 : 0);
-    const char* p = start;
     uint64_t mantissa = 0;  // wraps past 19 digits, where it is not used
-    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    }
+    const char* p = DigitRunEnd(start, end, mantissa);
     const auto integerLength = static_cast<size_t>(p - start);
     if (integerLength == 0 || (*start == '0' && (integerLength > 1 || (negative && p == end)))) {
         return false;
@@ -294,10 +305,8 @@ bool PlainNumber(std::string_view text, JsonLeafEncoding& encoding) noexcept {
     if (*p != '.') {
         return *p != 'E';
     }
-    const char* const fraction = ++p;
-    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    }
+    const char* const fraction = p + 1;
+    p = DigitRunEnd(fraction, end, mantissa);
     const auto fractionLength = static_cast<size_t>(p - fraction);
     if (p != end) {
         return *p != 'E';
@@ -361,11 +370,14 @@ bool TypedValue(std::string_view text, const Spelled& d, bool isExact, double ex
 
 }  // namespace
 
-JsonLeafEncoding JsonLeafEncoding::OfSpelled(std::string_view text) {
+JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
     JsonLeafEncoding encoding;
     encoding.tag = JsonTag::kText;
+    if (IsPlainText(text)) {
+        return encoding;
+    }
     // NaN and the infinities: float's encoding where its write gives the text back, else double's.
-    if (text == "NaN" || text == "Infinity" || text == "-Infinity") {
+    const auto named = [text, &encoding] {
         if (const float value = JsonNode::FloatOfText(text); JsonNode::TextOfFloat(value) == text) {
             encoding.tag = JsonTag::kFloat;
             encoding.floatValue = value;
@@ -373,6 +385,21 @@ JsonLeafEncoding JsonLeafEncoding::OfSpelled(std::string_view text) {
             encoding.tag = JsonTag::kDouble;
             encoding.doubleValue = wide;
         }
+    };
+    if (const char first = text[0]; (first < '0' || first > '9') && first != '-') {
+        if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
+            encoding.tag = JsonTag::kBool;
+            encoding.boolValue = text == JsonNode::kTrueText;
+        } else if (text == "NaN" || text == "Infinity") {
+            named();
+        }
+        return encoding;
+    }
+    if (PlainNumber(text, encoding)) {
+        return encoding;
+    }
+    if (text == "-Infinity") {
+        named();
         return encoding;
     }
     // The typed writes write the general format: a text in another shape cannot be what they give back,
@@ -393,26 +420,6 @@ JsonLeafEncoding JsonLeafEncoding::OfSpelled(std::string_view text) {
         encoding.doubleValue = wide;
     }
     return encoding;
-}
-
-JsonLeafEncoding JsonLeafEncoding::Of(std::string_view text) {
-    JsonLeafEncoding encoding;
-    encoding.tag = JsonTag::kText;
-    if (IsPlainText(text)) {
-        return encoding;
-    }
-    if (const char first = text[0]; (first < '0' || first > '9') && first != '-') {
-        if (text == JsonNode::kTrueText || text == JsonNode::kFalseText) {
-            encoding.tag = JsonTag::kBool;
-            encoding.boolValue = text == JsonNode::kTrueText;
-            return encoding;
-        }
-        return text == "NaN" || text == "Infinity" ? OfSpelled(text) : encoding;
-    }
-    if (PlainNumber(text, encoding)) {
-        return encoding;
-    }
-    return OfSpelled(text);
 }
 
 bool JsonLeafEncoding::IsGeneralForm(std::string_view text, int precision) {

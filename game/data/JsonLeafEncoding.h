@@ -30,11 +30,6 @@ struct JsonLeafEncoding {
     /// True when `text` is exactly what `engine::NumberText::FormatGeneralDigits` writes with `precision`
     /// (1..40) for the decimal `text` spells ([-]digits[.digits][E[+-]digits]); found without writing it.
     static bool IsGeneralForm(std::string_view text, int precision);
-
-private:
-    /// `Of` for the named values' texts and the number texts that its one scan leaves; kept out of it, so
-    /// that its plain path needs no big stack frame.
-    [[gnu::noinline]] static JsonLeafEncoding OfSpelled(std::string_view text);
 };
 
 }  // namespace game
