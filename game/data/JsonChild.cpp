@@ -102,7 +102,6 @@ void JsonChild::WriteSettled(JsonEncoder& out, const std::string& text) const {
         return;
     }
     uint64_t bits = 0;
-    size_t width = 4;
     switch (encoding.tag) {
         case JsonTag::kInt:
             bits = static_cast<uint32_t>(encoding.intValue);
@@ -112,14 +111,12 @@ void JsonChild::WriteSettled(JsonEncoder& out, const std::string& text) const {
             break;
         case JsonTag::kDouble:
             bits = std::bit_cast<uint64_t>(encoding.doubleValue);
-            width = 8;
             break;
         default:
             bits = encoding.boolValue ? 1 : 0;
-            width = 1;
             break;
     }
-    out.Typed(encoding.tag, bits, width);
+    out.Typed(encoding.tag, bits, JsonTag::WidthOf(encoding.tag));
     if (text.size() > kEncodedText) {
         return;
     }

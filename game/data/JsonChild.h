@@ -189,10 +189,7 @@ public:
                 out.Typed(JsonTag::kBool, bool_ ? 1 : 0, 1);
                 return;
             case Kind::Encoded:
-                out.Typed(encoded_.tag, encoded_.bits,
-                          encoded_.tag == JsonTag::kDouble ? 8
-                          : encoded_.tag == JsonTag::kBool ? 1
-                                                           : 4);
+                out.Typed(encoded_.tag, encoded_.bits, JsonTag::WidthOf(encoded_.tag));
                 return;
             case Kind::Text:
                 if (plain_ || JsonLeafEncoding::IsPlainText(text_)) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,11 @@ struct JsonTag {
     static constexpr uint8_t kDouble = 5;
     static constexpr uint8_t kBool = 6;
     static constexpr uint8_t kFloat = 7;
+
+    /// The bytes of a typed leaf's value after its tag.
+    static constexpr size_t WidthOf(uint8_t tag) noexcept {
+        return tag == kDouble ? 8 : tag == kBool ? 1 : 4;
+    }
 };
 
 /// Bytes as `engine::BinaryWriter` writes them (little-endian numbers, a 7-bit-encoded length before each

@@ -211,6 +211,17 @@ constexpr FivePowers kFives = [] {
     return powers;
 }();
 
+/// `mantissa` / 10^`k` (k below `kFivePowers`) when it is a binary fraction, which is exactly when 5^k
+/// divides the mantissa: the quotient is then the mantissa times the inverse of 5^k modulo 2^64, and small.
+bool ExactFraction(uint64_t mantissa, int k, double& magnitude) noexcept {
+    const uint64_t quotient = mantissa * kFives.inverse[k];
+    if (quotient > kFives.limit[k]) {
+        return false;
+    }
+    magnitude = static_cast<double>(quotient) * std::bit_cast<double>(static_cast<uint64_t>(1023 - k) << 52);
+    return true;
+}
+
 /// The exact value of `d` when double holds it exactly (and cheaply found out), else nothing.
 bool ExactValue(const Spelled& d, double& value) noexcept {
     if (d.count > 15) {
@@ -236,18 +247,10 @@ bool ExactValue(const Spelled& d, double& value) noexcept {
         }
         magnitude = static_cast<double>(scaled);
     } else {
-        // mantissa / 10^k is a binary fraction exactly when 5^k divides the mantissa; the quotient is
-        // the mantissa times the inverse of 5^k modulo 2^64, which is small exactly then.
         const int k = -exponent;
-        if (k >= kFivePowers) {
+        if (k >= kFivePowers || !ExactFraction(mantissa, k, magnitude)) {
             return false;
         }
-        const uint64_t quotient = mantissa * kFives.inverse[k];
-        if (quotient > kFives.limit[k]) {
-            return false;
-        }
-        magnitude =
-            static_cast<double>(quotient) * std::bit_cast<double>(static_cast<uint64_t>(1023 - k) << 52);
     }
     value = d.negative ? -magnitude : magnitude;
     return true;
@@ -329,14 +332,11 @@ bool PlainNumber(std::string_view text, JsonLeafEncoding& encoding) noexcept {
     if (significant > 15) {
         return false;
     }
-    // mantissa / 10^k is exact in binary when 5^k divides it (see ExactValue); k is at most 18 here.
-    const size_t k = fractionLength;
-    const uint64_t quotient = mantissa * kFives.inverse[k];
-    if (quotient > kFives.limit[k]) {
+    // At most 18 fraction digits here (3 zeros and 15 significant ones).
+    double magnitude = 0.0;
+    if (!ExactFraction(mantissa, static_cast<int>(fractionLength), magnitude)) {
         return false;
     }
-    const double magnitude =
-        static_cast<double>(quotient) * std::bit_cast<double>(static_cast<uint64_t>(1023 - k) << 52);
     const double value = negative ? -magnitude : magnitude;
     if (significant <= 7) {
         encoding.tag = JsonTag::kFloat;
