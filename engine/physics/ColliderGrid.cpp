@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "engine/base/StaticsRegistry.h"
 #include "engine/math/Matrix4x4.h"
@@ -146,6 +147,10 @@ int32_t ColliderGrid::Add(Collider2D& collider) {
     if (index >= 0) {
         firstFree_ = proxies_[static_cast<size_t>(index)].nextFree;
     } else {
+        // Cell entries hold a proxy's index in the low bits of a lane's tag.
+        if (proxies_.size() > CellBlock::kProxyMask) {
+            throw std::length_error("ColliderGrid::Add: too many colliders");
+        }
         index = static_cast<int32_t>(proxies_.size());
         proxies_.emplace_back();
         shapes_.emplace_back();
@@ -422,7 +427,7 @@ void ColliderGrid::Cell::Add(const CellEntry& entry) {
 
 size_t ColliderGrid::Cell::Find(int32_t proxy) const noexcept {
     for (size_t i = 0; i < count; ++i) {
-        if (blocks[i / CellBlock::kLanes].proxy[i % CellBlock::kLanes] == proxy) {
+        if (blocks[i / CellBlock::kLanes].Proxy(i % CellBlock::kLanes) == proxy) {
             return i;
         }
     }

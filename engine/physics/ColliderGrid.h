@@ -80,28 +80,33 @@ struct CellEntry {
 };
 
 /// A cell's entries in runs of `kLanes`, each field in an array of its own, so that a query tests a
-/// run's boxes together (lanes past the cell's count hold zeros).
-struct CellBlock {
+/// run's boxes together (lanes past the cell's count hold zeros). 160 bytes on a 32-byte boundary: a
+/// run spans three cache lines wherever it lies.
+struct alignas(32) CellBlock {
     static constexpr size_t kLanes = 8;
+    /// A lane's tag holds its proxy in the low bits and its reach bits above them.
+    static constexpr uint32_t kReachShift = 28;
+    static constexpr uint32_t kProxyMask = (1u << kReachShift) - 1u;
     float minX[kLanes] = {};
     float minY[kLanes] = {};
     float maxX[kLanes] = {};
     float maxY[kLanes] = {};
-    int32_t proxy[kLanes] = {};
-    uint8_t reach[kLanes] = {};
+    uint32_t tags[kLanes] = {};
 
+    int32_t Proxy(size_t lane) const noexcept { return static_cast<int32_t>(tags[lane] & kProxyMask); }
     CellEntry At(size_t lane) const noexcept {
-        return CellEntry{proxy[lane], minX[lane], minY[lane], maxX[lane], maxY[lane], reach[lane]};
+        const auto reach = static_cast<uint8_t>(tags[lane] >> kReachShift);
+        return CellEntry{Proxy(lane), minX[lane], minY[lane], maxX[lane], maxY[lane], reach};
     }
     void Set(size_t lane, const CellEntry& entry) noexcept {
-        proxy[lane] = entry.proxy;
+        tags[lane] = static_cast<uint32_t>(entry.proxy) | static_cast<uint32_t>(entry.reach) << kReachShift;
         minX[lane] = entry.minX;
         minY[lane] = entry.minY;
         maxX[lane] = entry.maxX;
         maxY[lane] = entry.maxY;
-        reach[lane] = entry.reach;
     }
 };
+static_assert(sizeof(CellBlock) == 160);
 
 /// The entries of one cell: `count` of them, in `blocks` (ceil(count / kLanes) of them), and the world
 /// position of the cell's lower-left corner their boxes are measured from.

@@ -425,6 +425,7 @@ private:
     void Collect(const CellView& cell, uint8_t seen, double tEntry) {
         const size_t blocks = cell.BlockCount();
         const ProbeBox::Start start = box_.From(cell, tEntry);
+        const uint32_t skip = static_cast<uint32_t>(seen) << CellBlock::kReachShift;
         for (size_t b = 0; b < blocks; ++b) {
             const CellBlock& block = cell.blocks[b];
             uint32_t lanes = box_.MeetsLanes(block, cell, start);
@@ -435,8 +436,9 @@ private:
             while (lanes != 0) {
                 const int lane = std::countr_zero(lanes);
                 lanes &= lanes - 1u;
-                if ((block.reach[lane] & seen) == 0) {
-                    const int32_t index = block.proxy[lane];
+                const uint32_t tag = block.tags[lane];
+                if ((tag & skip) == 0) {
+                    const auto index = static_cast<int32_t>(tag & CellBlock::kProxyMask);
                     __builtin_prefetch(&grid_.Query(index));
                     met_.push_back(index);
                 }

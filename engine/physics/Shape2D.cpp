@@ -503,8 +503,13 @@ std::optional<ShapeCastHit> Shape2D::CastPacked(const PackedShape2D& packed, Poi
 
 std::optional<ShapeCastHit> Shape2D::CastPackedValid(const PackedShape2D& packed, Point2D origin,
                                                      Point2D step, double tMax) noexcept {
-    return WithPacked(packed,
-                      [&](const Outline& outline) { return ValidOutlineCast(outline, origin, step, tMax); });
+    return WithPacked(packed, [&](const Outline& outline) {
+        // Boxes, most of what ray queries meet, straight to the four-cornered cast.
+        if (outline.kind == Kind::Polygon && outline.count == 4) {
+            return CastSmallPolygon<4>(outline, origin, step, tMax);
+        }
+        return ValidOutlineCast(outline, origin, step, tMax);
+    });
 }
 
 bool Shape2D::Overlaps(const Shape2D& other) const noexcept {
