@@ -197,9 +197,8 @@ Ref<Component> GameObject::ReplaceTransform(const TypeInfo& type) {
     fresh->localPosition_ = old->localPosition_;
     fresh->localRotation_ = old->localRotation_;
     fresh->localScale_ = old->localScale_;
-    fresh->listeners_ = std::move(old->listeners_);
+    fresh->listeners_.TakeFrom(old->listeners_);
     fresh->listenedBelow_ = old->listenedBelow_;
-    old->listeners_.clear();
     old->listenedBelow_ = 0;
     old->parent_ = nullptr;
     ObjectTable::Add(std::move(owned));

@@ -22,7 +22,8 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
 
-    InlineVector() noexcept = default;
+    // User-provided, so a const owner may be default-made; the inline room needs no zeros.
+    InlineVector() noexcept {}
     ~InlineVector() {
         if (data_ != inline_) {
             BlockPool::Free(data_, capacity_ * sizeof(T));
@@ -59,6 +60,14 @@ public:
                      static_cast<size_t>(end() - place - 1) * sizeof(T));
         --size_;
         return place;
+    }
+    void clear() noexcept { size_ = 0; }
+    /// Takes `other`'s items (appended here, in order); `other` is left empty.
+    void TakeFrom(InlineVector& other) {
+        for (const T& value : other) {
+            push_back(value);
+        }
+        other.clear();
     }
     /// Removes every item equal to `value`, keeping the order of the rest.
     void Remove(const T& value) noexcept {

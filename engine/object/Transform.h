@@ -9,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/object/Component.h"
+#include "engine/object/InlineVector.h"
 
 namespace engine {
 
@@ -148,7 +149,8 @@ private:
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    std::vector<TransformListener*> listeners_;
+    // Most transforms have at most one listener (their collider): it lives in the transform's own line.
+    InlineVector<TransformListener*, 1> listeners_;
     // Transforms of this subtree (this one included) with listeners: changes elsewhere tell no one.
     int32_t listenedBelow_ = 0;
     Vector3 localPosition_;

@@ -1,5 +1,5 @@
 // InlineVector against std::vector: the same items in the same order through growth past the inline
-// room, erasures and removals anywhere.
+// room, erasures and removals anywhere, and handing the items to another list.
 #include "engine/object/InlineVector.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ void RunAgainstVector(uint32_t seed) {
     InlineVector<uint64_t, N> list;
     std::vector<uint64_t> model;
     for (int step = 0; step < 2000; ++step) {
-        const uint32_t choice = random() % 10;
+        const uint32_t choice = random() % 11;
         if (choice < 5 || model.empty()) {
             // Few distinct values, so removals often take several at once.
             const uint64_t value = random() % 7;
@@ -28,10 +28,17 @@ void RunAgainstVector(uint32_t seed) {
             const uint64_t* next = list.erase(list.begin() + at);
             model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
             ASSERT_EQ(next - list.begin(), static_cast<std::ptrdiff_t>(at));
-        } else {
+        } else if (choice < 10) {
             const uint64_t value = random() % 7;
             list.Remove(value);
             std::erase(model, value);
+        } else {
+            // Out to another list and back, as a replaced transform hands its listeners on.
+            InlineVector<uint64_t, N> moved;
+            moved.TakeFrom(list);
+            ASSERT_TRUE(list.empty());
+            list.TakeFrom(moved);
+            ASSERT_TRUE(moved.empty());
         }
         ASSERT_EQ(list.size(), model.size()) << "step " << step;
         ASSERT_EQ(list.empty(), model.empty());
