@@ -34,7 +34,8 @@ struct FreeBlock {
 
 // New blocks of `BlockPool::kSharedFrom` bytes and more (engine objects) are cut in turn from one slab,
 // whatever their size, so an object's parts made one after another (game object, transform, components)
-// lie side by side; smaller ones (routines' shared state, list buffers) keep dense slabs of their own size.
+// lie side by side; smaller ones (coroutine frames, routines' shared state, list buffers) keep dense slabs
+// of their own size.
 constexpr size_t kSharedLane = kSizes;
 
 /// One thread's lists: free blocks of each size, and the unused end of its current slab for each size

@@ -16,8 +16,9 @@ class BlockPool {
 public:
     /// Blocks above this many bytes come from the global heap.
     static constexpr size_t kLargest = 512;
-    /// New blocks of this many bytes and more share slabs, whatever their size.
-    static constexpr size_t kSharedFrom = 128;
+    /// New blocks of this many bytes and more share slabs, whatever their size: the smallest engine
+    /// objects (box and circle colliders) are this big, coroutine frames and list buffers smaller.
+    static constexpr size_t kSharedFrom = 112;
     /// False in builds with the address sanitizer, where every block comes from the global heap.
     static bool IsPooled() noexcept;
 

@@ -103,32 +103,41 @@ TEST(BlockPoolTest, NewLargeBlocksOfMixedSizesLieSideBySideInTheOrderMade) {
     if (!BlockPool::IsPooled()) {
         GTEST_SKIP() << "every block comes from the global heap in this build";
     }
-    // The sizes of an object's parts (game object, transform, behaviour, collider) made in turn, with
-    // small blocks (a routine's shared state, a list buffer) made between them.
+    // The sizes of an object's parts (game object, transform, colliders, behaviours) made in turn, with
+    // small blocks (a routine's shared state, a coroutine frame, a list buffer) made between them.
+    struct Size {
+        size_t bytes;
+        bool objectPart;
+    };
+    const Size sizes[] = {{168, true}, {32, false}, {184, true}, {112, true}, {136, true}, {80, false},
+                          {16, false}, {512, true}, {128, true}, {96, false}, {200, true}, {48, false}};
     struct Made {
         size_t size;
+        bool objectPart;
         uintptr_t start;
     };
     std::vector<Made> made;
     // A new thread's lists hold no freed blocks, so every block is new.
     std::thread fresh([&] {
-        for (size_t size : {168, 32, 184, 136, 16, 512, 128, 48, 200}) {
-            made.push_back({size, reinterpret_cast<uintptr_t>(BlockPool::Allocate(size))});
+        for (const Size& size : sizes) {
+            made.push_back(
+                {size.bytes, size.objectPart, reinterpret_cast<uintptr_t>(BlockPool::Allocate(size.bytes))});
         }
         for (const Made& each : made) {
             BlockPool::Free(reinterpret_cast<void*>(each.start), each.size);
         }
     });
     fresh.join();
-    // The small blocks made between them take no room from the large blocks' run.
+    // The small blocks made between them take no room from the object parts' run.
     const auto stride = [](size_t size) { return (size + 15) / 16 * 16; };
     const Made* last = nullptr;
     for (const Made& each : made) {
-        if (stride(each.size) < BlockPool::kSharedFrom) {
+        if (!each.objectPart) {
             continue;
         }
         if (last != nullptr) {
-            EXPECT_EQ(each.start - last->start, stride(last->size)) << "after a block of " << last->size;
+            EXPECT_EQ(each.start - last->start, stride(last->size))
+                << "a block of " << each.size << " after one of " << last->size;
         }
         last = &each;
     }
