@@ -28,6 +28,13 @@ std::shared_ptr<JsonArray> JsonArray::New(size_t count) {
     return MakeWithRoom<JsonArray, JsonChild>(static_cast<uint32_t>(count));
 }
 
+std::shared_ptr<JsonArray> JsonArray::New(size_t count, JsonSlabs& slabs) {
+    if (count > UINT32_MAX) {
+        return New();
+    }
+    return MakeWithRoom<JsonArray, JsonChild>(static_cast<uint32_t>(count), &slabs);
+}
+
 JsonArray::JsonArray(const JsonRoomPlace& room) : items_(JsonRoomAllocator<JsonChild>(room)) {
     items_.reserve(room.count);
 }

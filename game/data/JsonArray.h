@@ -43,6 +43,8 @@ public:
     /// A new empty array with room for `count` children in its own heap block (for readers that know
     /// the count).
     static std::shared_ptr<JsonArray> New(size_t count);
+    /// The same, the block cut from one of `slabs` (for readers that make a whole tree in one go).
+    static std::shared_ptr<JsonArray> New(size_t count, JsonSlabs& slabs);
 
     /// Appends `node`; the key is ignored.
     void Add(std::string_view key, JsonNodePtr node) override;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/data/JsonEncoder.h"
+#include "game/data/JsonRoom.h"
 
 namespace engine {
 class Stream;
@@ -100,6 +101,9 @@ public:
     }
     /// Moves a seekable stream back to just after the bytes taken.
     void Finish();
+
+    /// What the containers read through this decoder are cut from.
+    JsonSlabs slabs;
 
 private:
     template <typename U>

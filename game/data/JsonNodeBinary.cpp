@@ -145,11 +145,11 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth) {
     }
     const int32_t count = in.Int32();
     if (tag == JsonTag::kArray) {
-        auto array = JsonArray::New(RoomFor(in, count, 1));
+        auto array = JsonArray::New(RoomFor(in, count, 1), in.slabs);
         ReadElements(in, *array, count, depth + 1);
         return array;
     }
-    auto object = JsonObject::New(RoomFor(in, count, 2));
+    auto object = JsonObject::New(RoomFor(in, count, 2), in.slabs);
     ReadPairs(in, *object, count, depth + 1);
     return object;
 }

@@ -57,6 +57,13 @@ std::shared_ptr<JsonObject> JsonObject::New(size_t pairs) {
     return MakeWithRoom<JsonObject, Entry>(static_cast<uint32_t>(pairs));
 }
 
+std::shared_ptr<JsonObject> JsonObject::New(size_t pairs, JsonSlabs& slabs) {
+    if (pairs > UINT32_MAX) {
+        return New();
+    }
+    return MakeWithRoom<JsonObject, Entry>(static_cast<uint32_t>(pairs), &slabs);
+}
+
 JsonObject::JsonObject(const JsonRoomPlace& room) : entries_(JsonRoomAllocator<Entry>(room)) {
     entries_.reserve(room.count);
     // An object that will be looked up by hash from its ninth pair on gets its final table at once.

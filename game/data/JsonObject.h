@@ -47,6 +47,8 @@ public:
     /// A new empty object with room for `pairs` pairs in its own heap block (for readers that know the
     /// count).
     static std::shared_ptr<JsonObject> New(size_t pairs);
+    /// The same, the block cut from one of `slabs` (for readers that make a whole tree in one go).
+    static std::shared_ptr<JsonObject> New(size_t pairs, JsonSlabs& slabs);
 
     /// An empty key: `node` goes under a fresh random key (36-character hyphenated hex); a present key:
     /// its value is replaced in place; else a new pair.

@@ -1,8 +1,10 @@
 // Containers made with room for their first children in the node's own heap block: one allocation
-// instead of two for a container whose size the reader knows.
+// instead of two for a container whose size the reader knows, and for a whole tree read in one go, one
+// per slab of containers.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,7 @@ public:
 
     JsonRoomAllocator() noexcept = default;
     explicit JsonRoomAllocator(const JsonRoomPlace& place) noexcept
-        : room_(static_cast<T*>(place.start)), capacity_(place.count) {}
+        : room_(place.count > 0 ? static_cast<T*>(place.start) : nullptr), capacity_(place.count) {}
     /// Other element types never use the room.
     template <typename U>
     explicit JsonRoomAllocator(const JsonRoomAllocator<U>&) noexcept {}
@@ -63,23 +65,116 @@ private:
     bool taken_ = false;
 };
 
+/// One heap block that the containers of a tree read in one go are cut from in turn, so they take one
+/// allocation per slab instead of one each. It is freed when the last container cut from it is freed
+/// and its reader has let go of it; until then a container kept beyond its tree keeps the slab.
+class JsonSlab {
+public:
+    /// Blocks cut from a slab start at multiples of this.
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+
+    /// A new slab of `bytes` (a multiple of `kAlign`) free, held once by its reader.
+    static JsonSlab* New(size_t bytes) {
+        void* block = ::operator new(kHeader + bytes);
+        return ::new (block) JsonSlab(static_cast<unsigned char*>(block) + kHeader, bytes);
+    }
+    JsonSlab(const JsonSlab&) = delete;
+    JsonSlab& operator=(const JsonSlab&) = delete;
+
+    size_t Free() const noexcept { return static_cast<size_t>(end_ - next_); }
+    bool Holds(const void* block) const noexcept {
+        const auto* at = static_cast<const unsigned char*>(block);
+        return at >= reinterpret_cast<const unsigned char*>(this) && at < end_;
+    }
+    /// The next `bytes` (a multiple of `kAlign`, at most `Free()`), held until released. Only the reader
+    /// cuts, before the tree is handed to anyone, so no other thread can release at the same time.
+    void* Cut(size_t bytes) noexcept {
+        holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        unsigned char* block = next_;
+        next_ += bytes;
+        return block;
+    }
+    /// Lets go of one block (or the reader's hold); the last one frees the slab.
+    void Release() noexcept {
+        if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~JsonSlab();
+            ::operator delete(static_cast<void*>(this));
+        }
+    }
+
+private:
+    static constexpr size_t kHeader = 32;
+
+    JsonSlab(unsigned char* start, size_t bytes) noexcept : next_(start), end_(start + bytes) {}
+    ~JsonSlab() = default;
+
+    std::atomic<uint32_t> holds_{1};
+    unsigned char* next_;
+    unsigned char* end_;
+};
+
+/// The slabs one reader cuts its containers from. The first `kOwnBlocks` bytes of containers take
+/// blocks of their own: a smaller tree gains little from slabs and measured slower with them. Slabs are
+/// kept below the size from which glibc maps fresh pages for every block; a container needing more than
+/// a quarter of one takes a block of its own.
+class JsonSlabs {
+public:
+    JsonSlabs() = default;
+    JsonSlabs(const JsonSlabs&) = delete;
+    JsonSlabs& operator=(const JsonSlabs&) = delete;
+    ~JsonSlabs() {
+        if (current_ != nullptr) {
+            current_->Release();
+        }
+    }
+
+    /// A slab with `bytes` (at most a quarter of a slab's room) free, or null for a container that takes
+    /// a block of its own.
+    JsonSlab* For(size_t bytes) {
+        if (bytes > kRoom / 4 || ownBytes_ < kOwnBlocks) {
+            ownBytes_ += bytes;
+            return nullptr;
+        }
+        if (current_ == nullptr || current_->Free() < bytes) {
+            if (current_ != nullptr) {
+                current_->Release();
+            }
+            current_ = JsonSlab::New(kRoom);
+        }
+        return current_;
+    }
+
+private:
+    static constexpr size_t kOwnBlocks = 64 * 1024;
+    static constexpr size_t kRoom = 64 * 1024 - 64;
+
+    JsonSlab* current_ = nullptr;
+    size_t ownBytes_ = 0;
+};
+
 /// Allocator for `std::allocate_shared` that asks for `place.bytes` more than the node's block and
-/// reports where they start in `place`. The control block keeps a copy, which only frees (the place is
-/// gone by then).
+/// reports where they start in `place`. The block is cut from `slab` when one is given and it fits. The
+/// control block keeps a copy, which only frees (the place is gone by then).
 template <typename T>
 class JsonBlockAllocator {
 public:
     using value_type = T;
 
-    explicit JsonBlockAllocator(JsonRoomPlace* place) noexcept : place_(place) {}
+    JsonBlockAllocator(JsonRoomPlace* place, JsonSlab* slab) noexcept : place_(place), slab_(slab) {}
     template <typename U>
-    JsonBlockAllocator(const JsonBlockAllocator<U>& other) noexcept : place_(other.place_) {}
+    JsonBlockAllocator(const JsonBlockAllocator<U>& other) noexcept
+        : place_(other.place_), slab_(other.slab_) {}
 
     T* allocate(size_t n) {
-        constexpr size_t kAlign = alignof(std::max_align_t);
+        constexpr size_t kAlign = JsonSlab::kAlign;
         const size_t head = (n * sizeof(T) + kAlign - 1) / kAlign * kAlign;
         const size_t bytes = head + place_->bytes;
-        auto* block = static_cast<unsigned char*>(::operator new(bytes));
+        unsigned char* block;
+        if (slab_ != nullptr && slab_->Free() >= bytes) {
+            block = static_cast<unsigned char*>(slab_->Cut((bytes + kAlign - 1) / kAlign * kAlign));
+        } else {
+            block = static_cast<unsigned char*>(::operator new(bytes));
+        }
         // The block is written through at once, and recycled heap memory is rarely cached: its lines are
         // asked for together rather than one store miss after another.
         const size_t prefetched = std::min(bytes, kPrefetchedBytes);
@@ -89,7 +184,13 @@ public:
         place_->start = block + head;
         return reinterpret_cast<T*>(block);
     }
-    void deallocate(T* p, size_t) noexcept { ::operator delete(static_cast<void*>(p)); }
+    void deallocate(T* p, size_t) noexcept {
+        if (slab_ != nullptr && slab_->Holds(p)) {
+            slab_->Release();
+        } else {
+            ::operator delete(static_cast<void*>(p));
+        }
+    }
 
     friend bool operator==(const JsonBlockAllocator&, const JsonBlockAllocator&) noexcept { return true; }
 
@@ -100,17 +201,22 @@ private:
     static constexpr size_t kPrefetchedBytes = 1024;
 
     JsonRoomPlace* place_;
+    JsonSlab* slab_;
 };
 
 /// A new `Node` (constructed from a `JsonRoomPlace`) whose block holds room for `count` elements of
-/// `Element` (`count` fits 32 bits).
+/// `Element` (`count` fits 32 bits), cut from one of `slabs` when given.
 template <typename Node, typename Element>
-std::shared_ptr<Node> MakeWithRoom(uint32_t count) {
+std::shared_ptr<Node> MakeWithRoom(uint32_t count, JsonSlabs* slabs = nullptr) {
     static_assert(alignof(Element) <= alignof(std::max_align_t));
+    // More than the node and its control block need; `allocate` takes a block of its own when they do
+    // not fit after all.
+    constexpr size_t kHeadBound = 256;
     JsonRoomPlace place;
     place.count = count;
     place.bytes = size_t{count} * sizeof(Element);
-    return std::allocate_shared<Node>(JsonBlockAllocator<Node>(&place), place);
+    JsonSlab* slab = slabs != nullptr ? slabs->For(place.bytes + kHeadBound) : nullptr;
+    return std::allocate_shared<Node>(JsonBlockAllocator<Node>(&place, slab), place);
 }
 
 }  // namespace game

@@ -630,6 +630,71 @@ TEST(JsonBinaryFormTest, KeysAndTextsOfEveryShortLengthReadBackExactly) {
     }
 }
 
+TEST(JsonBinaryFormTest, ContainersReadTogetherLiveAndChangeOnTheirOwn) {
+    // A decoded tree's containers share heap blocks: parts kept after the tree is dropped, changed and
+    // grown past their room, must stay whole while the memory around them is reused.
+    auto root = JsonArray::New();
+    for (int i = 0; i < 600; ++i) {
+        auto entry = JsonObject::New();
+        entry->Add("id", JsonText::FromInt(i));
+        auto tags = JsonArray::New();
+        tags->Add(JsonText::FromInt(i * 3));
+        tags->Add(JsonText::New("t" + std::to_string(i)));
+        entry->Add("tags", tags);
+        entry->Add("none", JsonObject::New());
+        root->Add(entry);
+    }
+    auto large = JsonArray::New();  // larger than the blocks small containers share
+    for (int i = 0; i < 1000; ++i) {
+        large->Add(JsonText::FromInt(i));
+    }
+    root->Add(large);
+    const std::vector<uint8_t> bytes = Encode(*root);
+
+    JsonNodePtr decoded = Decode(bytes);
+    std::vector<std::pair<JsonNodePtr, std::string>> kept;
+    for (int i = 0; i < 600; i += 37) {
+        const JsonNodePtr entry = decoded->Get(i);
+        kept.emplace_back(entry, entry->ToString());
+        kept.emplace_back(entry->Get("tags"), entry->Get("tags")->ToString());
+        kept.emplace_back(entry->Get("none"), "{}");
+    }
+    kept.emplace_back(decoded->Get(600), large->ToString());
+    const JsonNodePtr detached = decoded->Remove(1);
+    decoded.reset();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Decode(bytes)->ToString(), root->ToString());
+    }
+    for (const auto& [node, text] : kept) {
+        EXPECT_EQ(node->ToString(), text);
+    }
+    EXPECT_EQ(detached->ToString(), root->Get(1)->ToString());
+
+    for (auto& [node, text] : kept) {
+        for (int i = 0; i < 20; ++i) {
+            node->Add("k" + std::to_string(i), JsonText::FromInt(i));
+        }
+        node->Remove(0);
+        node->Set(0, JsonText::New("first"));
+    }
+    const JsonNodePtr tags = kept[1].first;
+    EXPECT_EQ(tags->get_Count(), 21);
+    EXPECT_EQ(tags->Get(0)->get_Value(), "first");
+    EXPECT_EQ(tags->Get(20)->get_Value(), "19");
+    const JsonNodePtr entry = kept[0].first;
+    EXPECT_EQ(entry->get_Count(), 22);
+    EXPECT_EQ(entry->Get("tags")->get_Value(), "first");  // the pair at position 0 once "id" is gone
+    EXPECT_EQ(entry->Get("k19")->get_Value(), "19");
+    const JsonNodePtr last = kept.back().first;
+    EXPECT_EQ(last->get_Count(), 1019);
+    EXPECT_EQ(last->Get(1018)->get_Value(), "19");
+
+    // A container replaced under a repeated key while the tree is read is freed at once.
+    const JsonNodePtr replaced =
+        Decode(FromHex("02 02 00 00 00  01 61 01 01 00 00 00 04 01 00 00 00  01 61 02 00 00 00 00"));
+    EXPECT_EQ(replaced->ToString(), R"({"a":{}})");
+}
+
 TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
     const std::vector<uint8_t> bytes =
         Encode(*JsonNode::Parse(R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})"));
