@@ -109,6 +109,16 @@ Float4 Load4(const float* values) noexcept {
     return loaded;
 }
 
+/// Bit i set where lane i of the eight (`low` then `high`) is true.
+uint32_t LaneBits(Mask4 low, Mask4 high) noexcept {
+    // Each lane's bit in its own place, then the four words folded into one.
+    const Mask4 bits = (low & Mask4{1, 2, 4, 8}) | (high & Mask4{16, 32, 64, 128});
+    Pair2 pair;
+    std::memcpy(&pair, &bits, sizeof pair);
+    const uint64_t folded = pair[0] | pair[1];
+    return static_cast<uint32_t>(folded | folded >> 32);
+}
+
 /// As `std::min` and `std::max` pick (NaN included), for one float or four.
 template <typename T>
 T Min(T a, T b) noexcept {
@@ -261,12 +271,7 @@ private:
         const auto high =
             MeetsFrom<kAxes>(x, y, ix, iy, limit, zero, Load4(block.minX + 4), Load4(block.minY + 4),
                              Load4(block.maxX + 4), Load4(block.maxY + 4));
-        // Each lane's bit in its own place, then the four words folded into one.
-        const Mask4 bits = (low & Mask4{1, 2, 4, 8}) | (high & Mask4{16, 32, 64, 128});
-        Pair2 pair;
-        std::memcpy(&pair, &bits, sizeof pair);
-        const uint64_t folded = pair[0] | pair[1];
-        return static_cast<uint32_t>(folded | folded >> 32);
+        return LaneBits(low, high);
     }
 
     /// The lanes' boxes taken back to the world (their margin holds that rounding too) and tested by
@@ -416,8 +421,8 @@ private:
                           static_cast<float>(hit->t * probe_.fractionPerT), proxy.handle, proxy.transform)});
     }
 
-    /// Appends to `met_` the proxies whose box in `cell` the probe from `tEntry` on (where it enters the
-    /// cell) may touch, and asks for their memory, which arrives while the rest is sorted out. Entries
+    /// Appends to the met proxies (`met_` up to `metCount_`) those whose box in `cell` the probe from
+    /// `tEntry` on (where it enters the cell) may touch. Entries
     /// that also reach the side in `seen` (the cell visited just before) were met there already: the
     /// walk's cells step one cell at a time, never back, so the cells a proxy is entered in (a
     /// rectangle) are visited in one unbroken run, and the first of them was tested with the probe from
@@ -426,6 +431,13 @@ private:
         const size_t blocks = cell.BlockCount();
         const ProbeBox::Start start = box_.From(cell, tEntry);
         const uint32_t skip = static_cast<uint32_t>(seen) << CellBlock::kReachShift;
+        // Every lane is written and counted only when it passes: which lanes pass is as good as random
+        // to the branch predictor, so a branch per lane or per passing lane costs more than the writes.
+        size_t count = metCount_;
+        if (met_.size() < count + blocks * CellBlock::kLanes) {
+            met_.resize(count + blocks * CellBlock::kLanes);
+        }
+        int32_t* out = met_.data();
         for (size_t b = 0; b < blocks; ++b) {
             const CellBlock& block = cell.blocks[b];
             uint32_t lanes = box_.MeetsLanes(block, cell, start);
@@ -433,17 +445,21 @@ private:
             if (filled < CellBlock::kLanes) {
                 lanes &= (1u << filled) - 1u;
             }
-            while (lanes != 0) {
-                const int lane = std::countr_zero(lanes);
-                lanes &= lanes - 1u;
-                const uint32_t tag = block.tags[lane];
-                if ((tag & skip) == 0) {
-                    const auto index = static_cast<int32_t>(tag & CellBlock::kProxyMask);
-                    __builtin_prefetch(&grid_.Query(index));
-                    met_.push_back(index);
-                }
+            if (skip != 0) {
+                Mask4 low;
+                Mask4 high;
+                std::memcpy(&low, block.tags, sizeof low);
+                std::memcpy(&high, block.tags + 4, sizeof high);
+                const auto skips = static_cast<int32_t>(skip);
+                const Mask4 sides = {skips, skips, skips, skips};
+                lanes &= LaneBits((low & sides) == 0, (high & sides) == 0);
+            }
+            for (size_t lane = 0; lane < CellBlock::kLanes; ++lane) {
+                out[count] = static_cast<int32_t>(block.tags[lane] & CellBlock::kProxyMask);
+                count += lanes >> lane & 1u;
             }
         }
+        metCount_ = count;
     }
 
     /// True when no hit in a cell entered at `tEntry` (or later) can be among the `keep` nearest: that
@@ -481,12 +497,12 @@ private:
         const Point2D origin = probe_.Origin();
         if (probe_.IsPointTest()) {
             if (origin.x >= minX && origin.x <= maxX && origin.y >= minY && origin.y <= maxY) {
-                met_.clear();
+                metCount_ = 0;
                 Collect(grid_.CellAt(std::clamp(ColliderGrid::CellOf(origin.x), x0, x1),
                                      std::clamp(ColliderGrid::CellOf(origin.y), y0, y1)),
                         0, 0.0);
-                for (int32_t index : met_) {
-                    Consider(index);
+                for (size_t i = 0; i < metCount_; ++i) {
+                    Consider(met_[i]);
                 }
             }
             return true;
@@ -552,10 +568,14 @@ private:
                 }
                 ended = ended || cellX < x0 || cellX > x1 || cellY < y0 || cellY > y1;
             }
-            met_.clear();
+            metCount_ = 0;
             for (size_t i = 0; i < count; ++i) {
                 Collect(stops[i].cell, stops[i].seen, stops[i].t);
-                stops[i].metEnd = met_.size();
+                stops[i].metEnd = metCount_;
+            }
+            // The candidates' records, asked for together: they arrive while the first are cast.
+            for (size_t i = 0; i < metCount_; ++i) {
+                __builtin_prefetch(&grid_.Query(met_[i]));
             }
             size_t next = 0;
             for (size_t i = 0; i < count; ++i) {
@@ -602,8 +622,10 @@ private:
     size_t keep_;
     ColliderGrid& grid_;
     std::vector<Found>& found_;
-    // The proxies the walk's cells ahead let through, in the cells' order.
+    // The proxies the walk's cells ahead let through, in the cells' order: the first `metCount_` (the
+    // buffer only grows, so that lanes are written without a check each).
     std::vector<int32_t>& met_;
+    size_t metCount_ = 0;
     bool startInColliders_ = true;
 };
 
