@@ -45,7 +45,6 @@ void JsonDecoder::Fill(size_t wanted, size_t useful, const char* what) {
     if (capacity_ < target) {
         // Spare room after the bytes lets short texts be copied in moves of a fixed size.
         auto grown = std::make_unique_for_overwrite<uint8_t[]>(target + JsonPaddedText::kSlack);
-        std::memset(grown.get() + target, 0, JsonPaddedText::kSlack);
         if (kept > 0) {
             std::memcpy(grown.get(), buffer_.get() + at_, kept);
         }
@@ -66,6 +65,8 @@ void JsonDecoder::Fill(size_t wanted, size_t useful, const char* what) {
         size_ += got;
         position_ += static_cast<int64_t>(got);
     }
+    // What lies past the bytes reads as zeros, so a check may read ahead a whole word.
+    std::memset(buffer_.get() + size_, 0, JsonPaddedText::kSlack);
 }
 
 int32_t JsonDecoder::Length() {

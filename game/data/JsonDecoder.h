@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/data/JsonEncoder.h"
 #include "game/data/JsonRoom.h"
 
@@ -77,6 +81,36 @@ public:
         }
     }
 
+    /// Where the next byte lies in the buffer, and the end of the bytes there (followed by
+    /// `JsonPaddedText::kSlack` zero bytes); `Skip` and `MoveTo` take bytes that lie between the two.
+    const uint8_t* Cursor() const noexcept { return buffer_.get() + at_; }
+    const uint8_t* End() const noexcept { return buffer_.get() + size_; }
+    void Skip(size_t count) noexcept { at_ += count; }
+    void MoveTo(const uint8_t* place) noexcept { at_ = static_cast<size_t>(place - buffer_.get()); }
+    /// The little-endian value at `bytes`.
+    template <typename U>
+    static U LittleAt(const uint8_t* bytes) noexcept {
+        if constexpr (std::endian::native == std::endian::little) {
+            return Word<U>(bytes);
+        } else {
+            U value = 0;
+            for (size_t i = 0; i < sizeof(U); ++i) {
+                value = static_cast<U>(value | (static_cast<U>(bytes[i]) << (8 * i)));
+            }
+            return value;
+        }
+    }
+    /// `IsAscii` for a run of fewer than 16 bytes at the start of 16 readable ones: one test of all 16.
+    static bool IsAsciiWithin16(const uint8_t* bytes, size_t count) noexcept {
+#if defined(__SSE2__)
+        const auto high = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+        return (high & ((uint32_t{1} << count) - 1)) == 0;
+#else
+        return IsAscii(bytes, count);
+#endif
+    }
+
     /// True when none of `count` bytes has its high bit set; short runs in two overlapping words.
     static bool IsAscii(const uint8_t* bytes, size_t count) noexcept {
         uint64_t any = 0;
@@ -117,14 +151,7 @@ private:
         if (size_ - at_ < sizeof(U)) {
             Fill(sizeof(U), sizeof(U), what);
         }
-        U value = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            value = Word<U>(buffer_.get() + at_);
-        } else {
-            for (size_t i = 0; i < sizeof(U); ++i) {
-                value = static_cast<U>(value | (static_cast<U>(buffer_[at_ + i]) << (8 * i)));
-            }
-        }
+        const U value = LittleAt<U>(buffer_.get() + at_);
         at_ += sizeof(U);
         return value;
     }

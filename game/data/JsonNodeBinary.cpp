@@ -1,5 +1,6 @@
 // The binary form: one tag byte per node, leaves in the narrowest typed encoding that gives back their text.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -50,45 +51,128 @@ JsonNodePtr ReadContainer(JsonDecoder& in, uint8_t tag, int depth);
     throw engine::FormatError("JsonNode::Deserialize: unrecognised node tag " + std::to_string(tag));
 }
 
-/// Reads the leaf or container behind `tag` and hands `store` a maker of the child, which makes it in
-/// its place (leaves stay unmade, containers are read whole).
+// Makers of the children the readers store; both ways of reading a leaf hand over the same ones, so each
+// container's store is instantiated once per kind of child.
+struct TextMaker {
+    JsonPaddedText text;
+    JsonChild operator()() const { return JsonChild::Text(text); }
+};
+struct OwnedTextMaker {
+    std::string& text;
+    JsonChild operator()() const { return JsonChild::Text(std::move(text)); }
+};
+struct NodeMaker {
+    JsonNodePtr& node;
+    JsonChild operator()() const noexcept { return JsonChild(std::move(node)); }
+};
+struct ChildMaker {
+    JsonChild& child;
+    JsonChild operator()() const noexcept { return std::move(child); }
+};
+struct IntMaker {
+    int32_t value;
+    JsonChild operator()() const noexcept { return JsonChild::Int(value); }
+};
+struct DoubleMaker {
+    double value;
+    JsonChild operator()() const noexcept { return JsonChild::Double(value); }
+};
+struct BoolMaker {
+    bool value;
+    JsonChild operator()() const noexcept { return JsonChild::Bool(value); }
+};
+struct FloatMaker {
+    float value;
+    JsonChild operator()() const noexcept { return JsonChild::Float(value); }
+};
+
+// A short text: fewer bytes than the buffer's spare room, so its ASCII check reads 16 bytes at once.
+constexpr size_t kShort = JsonPaddedText::kSlack - 1;
+
+/// True when the `length` bytes at `bytes`, which lie in the decoder's buffer (and so are followed by its
+/// spare room), form a text that is taken as it is: shorter than 128 bytes and plain ASCII.
+[[gnu::always_inline]] inline bool PlainInBuffer(const uint8_t* bytes, size_t length) noexcept {
+    return length <= kShort ? JsonDecoder::IsAsciiWithin16(bytes, length)
+                            : length < 0x80 && JsonDecoder::IsAscii(bytes, length);
+}
+
+/// Reads the leaf or container at the decoder's position and hands `store` a maker of the child, which
+/// makes it in its place (leaves stay unmade, containers are read whole). A typed leaf or short ASCII
+/// text lying in the buffer with the window's bytes is read without a check per read.
 template <typename Store>
-void ReadValue(JsonDecoder& in, uint8_t tag, int depth, Store&& store) {
+void ReadValue(JsonDecoder& in, int depth, Store&& store) {
+    const uint8_t* at = in.Cursor();
+    const auto ready = static_cast<size_t>(in.End() - at);
+    uint8_t tag;
+    if (ready > 0) {
+        tag = at[0];
+        in.Skip(1);
+    } else {
+        tag = in.Byte();  // `ready` stays 0: the reads below check as usual
+    }
     switch (tag) {
         case JsonTag::kText: {
             std::string_view text;
-            if (in.ShortAscii(text)) {
-                store([text] { return JsonChild::Text(JsonPaddedText{text}); });
+            if (ready >= 2 && ready - 2 >= at[1] && PlainInBuffer(at + 2, at[1])) {
+                text = std::string_view(reinterpret_cast<const char*>(at + 2), at[1]);
+                in.Skip(1 + text.size());
+                store(TextMaker{JsonPaddedText{text}});
+            } else if (in.ShortAscii(text)) {
+                store(TextMaker{JsonPaddedText{text}});
             } else {
                 std::string owned = in.String();
-                store([&owned] { return JsonChild::Text(std::move(owned)); });
+                store(OwnedTextMaker{owned});
             }
             return;
         }
         case JsonTag::kArray:
         case JsonTag::kObject: {
             JsonNodePtr node = ReadContainer(in, tag, depth);
-            store([&node] { return JsonChild(std::move(node)); });
+            store(NodeMaker{node});
             return;
         }
         case JsonTag::kInt: {
-            const int32_t value = in.Int32();
-            store([value] { return JsonChild::Int(value); });
+            int32_t value;
+            if (ready >= 5) {
+                value = static_cast<int32_t>(JsonDecoder::LittleAt<uint32_t>(at + 1));
+                in.Skip(4);
+            } else {
+                value = in.Int32();
+            }
+            store(IntMaker{value});
             return;
         }
         case JsonTag::kDouble: {
-            const double value = in.Double();
-            store([value] { return JsonChild::Double(value); });
+            double value;
+            if (ready >= 9) {
+                value = std::bit_cast<double>(JsonDecoder::LittleAt<uint64_t>(at + 1));
+                in.Skip(8);
+            } else {
+                value = in.Double();
+            }
+            store(DoubleMaker{value});
             return;
         }
         case JsonTag::kBool: {
-            const bool value = in.Boolean();
-            store([value] { return JsonChild::Bool(value); });
+            bool value;
+            if (ready >= 2) {
+                value = at[1] != 0;
+                in.Skip(1);
+            } else {
+                value = in.Boolean();
+            }
+            store(BoolMaker{value});
             return;
         }
         case JsonTag::kFloat: {
-            const float value = in.Single();
-            store([value] { return JsonChild::Float(value); });
+            float value;
+            if (ready >= 5) {
+                value = std::bit_cast<float>(JsonDecoder::LittleAt<uint32_t>(at + 1));
+                in.Skip(4);
+            } else {
+                value = in.Single();
+            }
+            store(FloatMaker{value});
             return;
         }
         default:
@@ -97,43 +181,151 @@ void ReadValue(JsonDecoder& in, uint8_t tag, int depth, Store&& store) {
 }
 
 /// Reads an array's children into it.
-void ReadElements(JsonDecoder& in, JsonArray& array, int32_t count, int depth) {
+[[gnu::noinline]] void ReadElements(JsonDecoder& in, JsonArray& array, int32_t count, int depth) {
     for (int32_t i = 0; i < count; ++i) {
-        ReadValue(in, in.Byte(), depth, [&array](auto&& make) { array.AddMade(make); });
+        ReadValue(in, depth, [&array](auto&& make) { array.AddMade(make); });
     }
 }
 
-/// Reads an object's pairs into it. Keys and texts are taken as views of the decoder's buffer where they
-/// can be; a key's view holds only while its value's read refills nothing, so other keys are kept aside
-/// (a short one padded as the buffer is).
-void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
+/// The key at the decoder's position, in any form. It is a view of the decoder's buffer where its value's
+/// read refills nothing; otherwise it is set aside (a short one in `shortKey`, padded as the buffer is, a
+/// longer one in `owned`).
+[[gnu::noinline]] std::string_view ReadKey(JsonDecoder& in, std::string& owned,
+                                           char (&shortKey)[JsonPaddedText::kSlack]) {
+    std::string_view key;
+    if (!in.ShortAscii(key)) {
+        owned = in.String();
+        key = owned;
+    } else if (!in.LeafBuffered()) {
+        if (key.size() < JsonPaddedText::kSlack) {
+            std::memcpy(shortKey, key.data(), JsonPaddedText::kSlack);  // the buffer is padded
+            return std::string_view(shortKey, key.size());
+        }
+        owned.assign(key);
+        key = owned;
+    }
+    if (key.data() == owned.data() && key.size() < JsonPaddedText::kSlack) {
+        std::memcpy(shortKey, key.data(), key.size());
+        key = std::string_view(shortKey, key.size());
+    }
+    return key;
+}
+
+/// Reads one pair of any form into `object`, its key as `ReadKey` gives it.
+[[gnu::noinline]] void ReadPair(JsonDecoder& in, JsonObject& object, std::string& owned,
+                                char (&shortKey)[JsonPaddedText::kSlack], int depth) {
+    const std::string_view key = ReadKey(in, owned, shortKey);
+    if (key.empty()) {
+        ReadValue(in, depth, [&object](auto&& make) { object.AddChild(std::string(), make()); });
+        return;
+    }
+    // Made first, so the object's store for this rare way is one for every kind of child.
+    const JsonPaddedText padded{key};
+    ReadValue(in, depth, [&object, padded](auto&& make) {
+        JsonChild child = make();
+        ChildMaker moved{child};
+        object.SetMade(padded, moved);
+    });
+}
+
+/// Reads an object's pairs into it. A pair of a short ASCII key and a typed leaf, a plain text or a
+/// container, lying in the buffer, is read through a cursor of its own, each of its bytes checked once;
+/// any other pair goes through `ReadPair`. The decoder's position is kept up to date before every store,
+/// so a failure leaves it where the general reads would.
+[[gnu::noinline]] void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
     std::string owned;
     char shortKey[JsonPaddedText::kSlack] = {};
+    const uint8_t* at = in.Cursor();
+    const uint8_t* end = in.End();
     for (int32_t i = 0; i < count; ++i) {
-        std::string_view key;
-        if (!in.ShortAscii(key)) {
-            owned = in.String();
-            key = owned;
-        } else if (!in.LeafBuffered()) {
-            if (key.size() < JsonPaddedText::kSlack) {
-                std::memcpy(shortKey, key.data(), JsonPaddedText::kSlack);  // the buffer is padded
-                key = std::string_view(shortKey, key.size());
-            } else {
-                owned.assign(key);
-                key = owned;
-            }
-        }
-        if (key.empty()) {
-            ReadValue(in, in.Byte(), depth,
-                      [&object](auto&& make) { object.AddChild(std::string(), make()); });
+        // The buffer's spare room past its end makes the first byte and the key's check safe to read.
+        const size_t keyLength = at[0];
+        if (keyLength - 1 >= kShort || static_cast<size_t>(end - at) < keyLength + 2 ||
+            !JsonDecoder::IsAsciiWithin16(at + 1, keyLength)) {
+            in.MoveTo(at);
+            ReadPair(in, object, owned, shortKey, depth);
+            at = in.Cursor();
+            end = in.End();
             continue;
         }
-        if (key.data() == owned.data() && key.size() < JsonPaddedText::kSlack) {
-            std::memcpy(shortKey, key.data(), key.size());
-            key = std::string_view(shortKey, key.size());
+        const JsonPaddedText key{std::string_view(reinterpret_cast<const char*>(at + 1), keyLength)};
+        const uint8_t* value = at + 2 + keyLength;
+        const auto ready = static_cast<size_t>(end - value);
+        switch (value[-1]) {
+            case JsonTag::kText: {
+                if (ready == 0 || ready - 1 < value[0] || !PlainInBuffer(value + 1, value[0])) {
+                    break;
+                }
+                TextMaker make{
+                    JsonPaddedText{std::string_view(reinterpret_cast<const char*>(value + 1), value[0])}};
+                at = value + 1 + value[0];
+                in.MoveTo(at);
+                object.SetMade(key, make);
+                continue;
+            }
+            case JsonTag::kInt: {
+                if (ready < 4) {
+                    break;
+                }
+                IntMaker make{static_cast<int32_t>(JsonDecoder::LittleAt<uint32_t>(value))};
+                at = value + 4;
+                in.MoveTo(at);
+                object.SetMade(key, make);
+                continue;
+            }
+            case JsonTag::kDouble: {
+                if (ready < 8) {
+                    break;
+                }
+                DoubleMaker make{std::bit_cast<double>(JsonDecoder::LittleAt<uint64_t>(value))};
+                at = value + 8;
+                in.MoveTo(at);
+                object.SetMade(key, make);
+                continue;
+            }
+            case JsonTag::kBool: {
+                if (ready < 1) {
+                    break;
+                }
+                BoolMaker make{value[0] != 0};
+                at = value + 1;
+                in.MoveTo(at);
+                object.SetMade(key, make);
+                continue;
+            }
+            case JsonTag::kFloat: {
+                if (ready < 4) {
+                    break;
+                }
+                FloatMaker make{std::bit_cast<float>(JsonDecoder::LittleAt<uint32_t>(value))};
+                at = value + 4;
+                in.MoveTo(at);
+                object.SetMade(key, make);
+                continue;
+            }
+            case JsonTag::kArray:
+            case JsonTag::kObject: {
+                // The container's reads refill the buffer, so the key is set aside first (the buffer is
+                // padded).
+                std::memcpy(shortKey, at + 1, JsonPaddedText::kSlack);
+                const JsonPaddedText kept{std::string_view(shortKey, keyLength)};
+                in.MoveTo(value);
+                JsonNodePtr node = ReadContainer(in, value[-1], depth);
+                NodeMaker make{node};
+                object.SetMade(kept, make);
+                at = in.Cursor();
+                end = in.End();
+                continue;
+            }
+            default:
+                break;
         }
-        const JsonPaddedText padded{key};
-        ReadValue(in, in.Byte(), depth, [&object, padded](auto&& make) { object.SetMade(padded, make); });
+        // A leaf cut by the buffer's end, a long or non-ASCII text, or a tag to report: the general way
+        // from the pair's start.
+        in.MoveTo(at);
+        ReadPair(in, object, owned, shortKey, depth);
+        at = in.Cursor();
+        end = in.End();
     }
 }
 
@@ -254,7 +446,7 @@ JsonNodePtr JsonNode::Deserialize(engine::BinaryReader& reader) {
     try {
         // A leaf read alone is made at once; the same node a container would make of it.
         JsonChild root;
-        ReadValue(in, in.Byte(), 1, [&root](auto&& make) { root = make(); });
+        ReadValue(in, 1, [&root](auto&& make) { root = make(); });
         node = root.Node();
     } catch (...) {
         in.Finish();

@@ -500,6 +500,7 @@ TEST(JsonBinaryFormTest, BadInputFails) {
         {"array count 0x7FFFFFFF with 5 bytes left", "01 FF FF FF 7F 04 01 00 00 00", true},
         {"object count 0x7FFFFFFF with 5 bytes left", "02 FF FF FF 7F 00 04 01 00 00", true},
         {"unknown tag inside an array", "01 02 00 00 00 04 01 00 00 00 09", false},
+        {"unknown tag inside an object", "02 02 00 00 00 01 61 04 01 00 00 00 01 62 09", false},
     };
     for (const auto& c : cases) {
         if (c.endOfStream) {
@@ -696,12 +697,18 @@ TEST(JsonBinaryFormTest, ContainersReadTogetherLiveAndChangeOnTheirOwn) {
 }
 
 TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
-    const std::vector<uint8_t> bytes =
-        Encode(*JsonNode::Parse(R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})"));
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        EXPECT_THROW(Decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size))),
-                     engine::EndOfStreamError)
-            << size << " of " << bytes.size() << " bytes";
+    // Elements of every kind, and pairs of every kind after a long text, so that a stream cut inside a
+    // later pair still holds the bytes its count asks for.
+    for (const char* text : {
+             R"({"list":[1,2.5,true,"text",{"k":"0.1234567891"}],"x":{}})",
+             R"({"t":"a text of twenty-five bytes","i":7,"f":0.5,"b":false,"d":0.1234567891,"s":"x","a":[]})",
+         }) {
+        const std::vector<uint8_t> bytes = Encode(*JsonNode::Parse(text));
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            EXPECT_THROW(Decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size))),
+                         engine::EndOfStreamError)
+                << text << ": " << size << " of " << bytes.size() << " bytes";
+        }
     }
 }
 
