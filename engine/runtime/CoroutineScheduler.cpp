@@ -550,12 +550,18 @@ void CoroutineScheduler::StopAll(const MonoBehaviour& owner) {
     }
 }
 
-void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Picked>& picked) {
+template <typename Selects, typename Idle>
+void CoroutineScheduler::Snapshot(const Selects& selects, const Idle& idle, std::vector<Picked>& picked) {
     picked.clear();
+    const auto take = [&](Record* record) {
+        if (!record->running && selects(*record) && (!picked.empty() || !idle(*record))) {
+            picked.push_back({record, record->id, record->serial});
+        }
+    };
     if (!OrderWantsClosing()) {
         for (Record* record : order_) {
-            if (record != nullptr && !record->running && selects(*record)) {
-                picked.push_back({record, record->id, record->serial});
+            if (record != nullptr) {
+                take(record);
             }
         }
         return;
@@ -568,9 +574,7 @@ void CoroutineScheduler::Snapshot(bool (*selects)(const Record&), std::vector<Pi
         }
         record->slot = static_cast<uint32_t>(kept);
         order_[kept++] = record;
-        if (!record->running && selects(*record)) {
-            picked.push_back({record, record->id, record->serial});
-        }
+        take(record);
     }
     order_.resize(kept);
     orderHoles_ = 0;
@@ -580,6 +584,11 @@ void CoroutineScheduler::RunFramePass() {
     const int64_t frame = FrameNow();
     // The buffer is taken, not borrowed: a pass entered from inside this one gathers into its own.
     std::vector<Picked> picked = std::move(picked_);
+    // The loop below passes over a routine whose frame has not come or whose time is not due without
+    // running anything, and until something runs nothing it reads can change: such routines before the
+    // first that may run are left out of the picks, so a frame where nothing is due reads each record once.
+    const int64_t time = Time::get_timeMicros();
+    const int64_t realtime = Time::get_realtimeMicros();
     Snapshot(
         [](const Record& record) {
             switch (record.wait) {
@@ -593,6 +602,13 @@ void CoroutineScheduler::RunFramePass() {
                 default:
                     return false;
             }
+        },
+        [&](const Record& record) {
+            if (record.wait != Wait::ChildStopped && record.frame >= frame) {
+                return true;
+            }
+            return (record.wait == Wait::Seconds && time < record.due) ||
+                   (record.wait == Wait::Realtime && realtime < record.due);
         },
         picked);
     for (const Picked& pick : picked) {
@@ -660,7 +676,8 @@ void CoroutineScheduler::RunEndOfFramePass() {
 
 void CoroutineScheduler::ResumeSnapshot(bool (*selects)(const Record& record)) {
     std::vector<Picked> picked = std::move(picked_);
-    Snapshot(selects, picked);
+    Snapshot(
+        selects, [](const Record&) { return false; }, picked);
     for (const Picked& pick : picked) {
         const Record* record = pick.Live();
         if (record != nullptr && record->serial == pick.serial) {

@@ -206,8 +206,10 @@ private:
     /// Prefetches what ending the routines started after the one at `slot` will read.
     void PrefetchAfter(uint32_t slot) const noexcept;
     void LogFailure(const Record& record, const std::exception_ptr& error);
-    /// The routines `selects` picks, in start order, in `picked` (cleared first).
-    void Snapshot(bool (*selects)(const Record& record), std::vector<Picked>& picked);
+    /// The routines `selects` picks, in start order, in `picked` (cleared first), leaving out those before
+    /// the first one `idle` does not accept.
+    template <typename Selects, typename Idle>
+    void Snapshot(const Selects& selects, const Idle& idle, std::vector<Picked>& picked);
     /// Resumes every routine the snapshot selects that is still the one picked (the unconditional passes).
     void ResumeSnapshot(bool (*selects)(const Record& record));
     void RunDueCalls();

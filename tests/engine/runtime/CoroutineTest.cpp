@@ -242,6 +242,24 @@ TEST_F(CoroutineTest, EachWaitResumesOnItsFrame) {
     }
 }
 
+TEST_F(CoroutineTest, WaitsOfEveryKindSideBySideEachResumeOnTheirFrameInStartOrder) {
+    // At half speed the real and the scaled clocks part; waits not yet due come first, between and after
+    // the ones that go on, in every frame.
+    Time::set_timeScale(0.5f);
+    Ref<Host> host = MakeHost("Host");
+    host->StartCoroutine(Repeat("real", 1, WaitForSecondsRealtime(0.15f)));
+    host->StartCoroutine(Repeat("scaled", 2, WaitForSeconds(0.25f)));
+    host->StartCoroutine(Repeat("next", 3, nullptr));
+    host->StartCoroutine(Repeat("later real", 1, WaitForSecondsRealtime(0.35f)));
+    host->StartCoroutine(Repeat("until", 1, WaitUntil([] { return Time::get_frameCount() >= 2; })));
+    host->StartCoroutine(Repeat("also next", 2, nullptr));
+    world().RunFrames(11, 0.1);
+    EXPECT_EQ(CallJournal::Take(),
+              (Lines{"real@0", "scaled@0", "next@0", "later real@0", "until@0", "also next@0", "next@1",
+                     "also next@1", "real@2", "next@2", "until@2", "also next@2", "next@3", "later real@4",
+                     "scaled@5", "scaled@10"}));
+}
+
 TEST_F(CoroutineTest, WaitsYieldedDuringAFrameNeverEndInIt) {
     Ref<Scripted> host = GameObject::Create("Host")->AddComponent<Scripted>();
     host->StartCoroutine([]() -> Routine {
