@@ -127,9 +127,11 @@ private:
                                          bool worldPositionStays, const Vector3* position,
                                          const Quaternion* rotation);
 
+    // Packed into 56 bytes, so the subclasses' first fields share the last line. What a destroy and the
+    // destructor read first (table id, the name's buffer pointer) lies right after the vtable pointer.
     ObjectId id_;
-    int32_t instanceId_ = 0;
     std::string name_;
+    int32_t instanceId_ = 0;
     HideFlags hideFlags_ = HideFlags::None;
 };
 
