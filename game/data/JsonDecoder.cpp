@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "engine/base/Exception.h"
 #include "engine/base/Stream.h"
@@ -17,6 +18,19 @@ namespace {
 // A seekable stream is read ahead this far; texts from other streams are read in pieces of this size,
 // so memory grows only with bytes that exist.
 constexpr size_t kChunk = 64 * 1024;
+// The largest buffer kept for the thread's next decoder: what reading a seekable stream ahead needs.
+constexpr size_t kKeptCapacity = 2 * kChunk;
+
+/// A buffer kept between the decoders of one thread, so decoding many small documents allocates none.
+struct SpareBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+};
+
+SpareBuffer& TheSpare() noexcept {
+    thread_local SpareBuffer spare;
+    return spare;
+}
 
 }  // namespace
 
@@ -24,6 +38,17 @@ JsonDecoder::JsonDecoder(engine::Stream& stream) : stream_(stream), seekable_(st
     if (seekable_) {
         length_ = stream.get_Length();
         position_ = stream.get_Position();
+    }
+    SpareBuffer& spare = TheSpare();
+    buffer_ = std::move(spare.bytes);
+    capacity_ = std::exchange(spare.capacity, 0);
+}
+
+JsonDecoder::~JsonDecoder() {
+    SpareBuffer& spare = TheSpare();
+    if (capacity_ <= kKeptCapacity && spare.bytes == nullptr) {
+        spare.bytes = std::move(buffer_);
+        spare.capacity = capacity_;
     }
 }
 

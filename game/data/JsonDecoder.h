@@ -27,7 +27,12 @@ namespace game {
 /// after the bytes taken; any other stream is read no further than the bytes taken.
 class JsonDecoder {
 public:
+    /// Starts in the buffer the thread's last decoder left, if any.
     explicit JsonDecoder(engine::Stream& stream);
+    /// Leaves the buffer to the thread's next decoder when it is no larger than a read-ahead piece or two.
+    ~JsonDecoder();
+    JsonDecoder(const JsonDecoder&) = delete;
+    JsonDecoder& operator=(const JsonDecoder&) = delete;
 
     uint8_t Byte() {
         if (at_ == size_) {
