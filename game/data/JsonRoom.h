@@ -152,8 +152,11 @@ private:
     size_t ownBytes_ = 0;
 };
 
+/// What a container's node and its control block take at most in front of its room.
+inline constexpr size_t kJsonHeadBound = 256;
+
 /// Allocator for `std::allocate_shared` that asks for `place.bytes` more than the node's block and
-/// reports where they start in `place`. The block is cut from `slab` when one is given and it fits. The
+/// reports where they start in `place`. The block is cut from `slab` when one is given (it always fits). The
 /// control block keeps a copy, which only frees (the place is gone by then).
 template <typename T>
 class JsonBlockAllocator {
@@ -166,6 +169,9 @@ public:
         : place_(other.place_), slab_(other.slab_) {}
 
     T* allocate(size_t n) {
+        // A block that was to be cut from the slab but is not would be freed through a slab pointer that
+        // may be gone by then; the head room kept for the node and its control block rules that out.
+        static_assert(sizeof(T) <= kJsonHeadBound);
         constexpr size_t kAlign = JsonSlab::kAlign;
         const size_t head = (n * sizeof(T) + kAlign - 1) / kAlign * kAlign;
         const size_t bytes = head + place_->bytes;
@@ -209,13 +215,10 @@ private:
 template <typename Node, typename Element>
 std::shared_ptr<Node> MakeWithRoom(uint32_t count, JsonSlabs* slabs = nullptr) {
     static_assert(alignof(Element) <= alignof(std::max_align_t));
-    // More than the node and its control block need; `allocate` takes a block of its own when they do
-    // not fit after all.
-    constexpr size_t kHeadBound = 256;
     JsonRoomPlace place;
     place.count = count;
     place.bytes = size_t{count} * sizeof(Element);
-    JsonSlab* slab = slabs != nullptr ? slabs->For(place.bytes + kHeadBound) : nullptr;
+    JsonSlab* slab = slabs != nullptr ? slabs->For(place.bytes + kJsonHeadBound) : nullptr;
     return std::allocate_shared<Node>(JsonBlockAllocator<Node>(&place, slab), place);
 }
 
