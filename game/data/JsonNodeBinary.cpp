@@ -228,10 +228,10 @@ void ReadValue(JsonDecoder& in, int depth, Store&& store) {
     });
 }
 
-/// Reads an object's pairs into it. A pair of a short ASCII key and a typed leaf, a plain text or a
-/// container, lying in the buffer, is read through a cursor of its own, each of its bytes checked once;
-/// any other pair goes through `ReadPair`. The decoder's position is kept up to date before every store,
-/// so a failure leaves it where the general reads would.
+/// Reads an object's pairs into it. A pair of a plain key and a typed leaf or a plain text, or of a
+/// short key and a container, lying in the buffer, is read through a cursor of its own, each of its bytes
+/// checked once; any other pair goes through `ReadPair`. The decoder's position is kept up to date before
+/// every store, so a failure leaves it where the general reads would.
 [[gnu::noinline]] void ReadPairs(JsonDecoder& in, JsonObject& object, int32_t count, int depth) {
     std::string owned;
     char shortKey[JsonPaddedText::kSlack] = {};
@@ -239,9 +239,16 @@ void ReadValue(JsonDecoder& in, int depth, Store&& store) {
     const uint8_t* end = in.End();
     for (int32_t i = 0; i < count; ++i) {
         // The buffer's spare room past its end makes the first byte and the key's check safe to read.
-        const size_t keyLength = at[0];
-        if (keyLength - 1 >= kShort || static_cast<size_t>(end - at) < keyLength + 2 ||
-            !JsonDecoder::IsAsciiWithin16(at + 1, keyLength)) {
+        size_t keyLength = at[0];  // 0 for a key to read the general way
+        const bool whole = static_cast<size_t>(end - at) >= keyLength + 2;
+        if (keyLength - 1 < kShort) [[likely]] {
+            if (!whole || !JsonDecoder::IsAsciiWithin16(at + 1, keyLength)) {
+                keyLength = 0;
+            }
+        } else if (keyLength - 1 >= 0x7F || !whole || !JsonDecoder::IsAscii(at + 1, keyLength)) {
+            keyLength = 0;
+        }
+        if (keyLength == 0) {
             in.MoveTo(at);
             ReadPair(in, object, owned, shortKey, depth);
             at = in.Cursor();
@@ -305,6 +312,9 @@ void ReadValue(JsonDecoder& in, int depth, Store&& store) {
             }
             case JsonTag::kArray:
             case JsonTag::kObject: {
+                if (keyLength > kShort) {
+                    break;
+                }
                 // The container's reads refill the buffer, so the key is set aside first (the buffer is
                 // padded).
                 std::memcpy(shortKey, at + 1, JsonPaddedText::kSlack);
@@ -320,8 +330,8 @@ void ReadValue(JsonDecoder& in, int depth, Store&& store) {
             default:
                 break;
         }
-        // A leaf cut by the buffer's end, a long or non-ASCII text, or a tag to report: the general way
-        // from the pair's start.
+        // A leaf cut by the buffer's end, a long or non-ASCII text, a container under a long key, or a
+        // tag to report: the general way from the pair's start.
         in.MoveTo(at);
         ReadPair(in, object, owned, shortKey, depth);
         at = in.Cursor();
