@@ -10,13 +10,26 @@
 
 namespace engine {
 
-/// The objects and their slots: `slots` is what lookups read, `owned` keeps each object.
+/// The objects and their slots. A live slot's pointer owns its object (no second array for the owners,
+/// so a kill touches one entry); `dead` owns the killed ones until they are freed.
 struct ObjectStore {
+    ObjectStore() = default;
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+    // The killed objects go first, then the live ones by slot.
+    ~ObjectStore() {
+        for (Object* object : dead) {
+            delete object;
+        }
+        for (const ObjectTable::Slot& slot : slots) {
+            delete slot.object;
+        }
+    }
+
     std::vector<ObjectTable::Slot> slots =
         std::vector<ObjectTable::Slot>(1);  // slot 0 stays empty: the zero id is "none"
-    std::vector<std::unique_ptr<Object>> owned = std::vector<std::unique_ptr<Object>>(1);
     std::vector<uint32_t> freeSlots;
-    std::vector<std::unique_ptr<Object>> dead;
+    std::vector<Object*> dead;
     int32_t nextInstanceId = 1;
     size_t live = 0;
     uint64_t resets = 0;
@@ -61,15 +74,13 @@ ObjectId ObjectTable::Add(std::unique_ptr<Object> object) {
     } else {
         index = static_cast<uint32_t>(store.slots.size());
         store.slots.emplace_back();
-        store.owned.emplace_back();
         store.Publish();
     }
     Slot& slot = store.slots[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
     object->instanceId_ = store.nextInstanceId++;
-    slot.object = object.get();
-    store.owned[index] = std::move(object);
+    slot.object = object.release();
     ++store.live;
     return id;
 }
@@ -78,7 +89,6 @@ void ObjectTable::PrefetchSlot(ObjectId id) noexcept {
     const ObjectStore& store = TheStore();
     if (id.index < store.slots.size()) {
         __builtin_prefetch(&store.slots[id.index]);
-        __builtin_prefetch(&store.owned[id.index]);
     }
 }
 
@@ -92,8 +102,8 @@ void ObjectTable::Kill(Object& object) noexcept {
     if (slot.generation != id.generation || slot.object != &object) {
         return;
     }
+    store.dead.push_back(slot.object);
     slot.object = nullptr;
-    store.dead.push_back(std::move(store.owned[id.index]));
     --store.live;
     // A slot whose generation would wrap is retired, so no id is ever issued twice.
     if (slot.generation == UINT32_MAX) {
@@ -107,15 +117,15 @@ void ObjectTable::Kill(Object& object) noexcept {
 void ObjectTable::FreeDead() noexcept {
     ObjectStore& store = TheStore();
     // Destructors may not reach other objects, but moving the list out keeps this safe if one kills more.
-    std::vector<std::unique_ptr<Object>> dead;
+    std::vector<Object*> dead;
     dead.swap(store.dead);
     // The dead lie far apart and were last read a while ago: the next ones are asked for early.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < dead.size(); ++i) {
         if (i + kAhead < dead.size()) {
-            PrefetchBlock(dead[i + kAhead].get(), 192);
+            PrefetchBlock(dead[i + kAhead], 192);
         }
-        dead[i].reset();
+        delete dead[i];
     }
     dead.clear();
     // The emptied list goes back, so a frame that kills many does not grow a new one from nothing.
