@@ -29,7 +29,7 @@ class JsonDecoder {
 public:
     /// Starts in the buffer the thread's last decoder left, if any.
     explicit JsonDecoder(engine::Stream& stream);
-    /// Leaves the buffer to the thread's next decoder when it is no larger than a read-ahead piece or two.
+    /// Leaves the buffer to the thread's next decoder when it is no larger than two read-ahead chunks.
     ~JsonDecoder();
     JsonDecoder(const JsonDecoder&) = delete;
     JsonDecoder& operator=(const JsonDecoder&) = delete;
