@@ -1,6 +1,6 @@
 // Containers made with room for their first children in the node's own heap block: one allocation
-// instead of two for a container whose size the reader knows, and for a whole tree read in one go, one
-// per slab of containers.
+// instead of two for a container whose size the reader knows, and for trees read by one thread, one per
+// slab of containers.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,9 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
+
+#include <sanitizer/asan_interface.h>
 
 namespace game {
 
@@ -65,15 +68,16 @@ private:
     bool taken_ = false;
 };
 
-/// One heap block that the containers of a tree read in one go are cut from in turn, so they take one
-/// allocation per slab instead of one each. It is freed when the last container cut from it is freed
-/// and its reader has let go of it; until then a container kept beyond its tree keeps the slab.
+/// One heap block that the containers read by one thread are cut from in turn, so they take one
+/// allocation per slab instead of one each; the trees of several small documents share one. It is freed
+/// when the last container cut from it is freed and its reader has let go of it; until then a container
+/// kept beyond its tree keeps the slab.
 class JsonSlab {
 public:
     /// Blocks cut from a slab start at multiples of this.
     static constexpr size_t kAlign = alignof(std::max_align_t);
 
-    /// A new slab of `bytes` (a multiple of `kAlign`) free, held once by its reader.
+    /// A new slab of `bytes` (a multiple of `kAlign`) free, held by its reader.
     static JsonSlab* New(size_t bytes) {
         void* block = ::operator new(kHeader + bytes);
         return ::new (block) JsonSlab(static_cast<unsigned char*>(block) + kHeader, bytes);
@@ -87,57 +91,85 @@ public:
         return at >= reinterpret_cast<const unsigned char*>(this) && at < end_;
     }
     /// The next `bytes` (a multiple of `kAlign`, at most `Free()`), held until released. Only the reader
-    /// cuts, before the tree is handed to anyone, so no other thread can release at the same time.
+    /// cuts. The block's hold is one of those the reader took up front, so cutting needs no atomic
+    /// operation even while blocks cut earlier are released on other threads.
     void* Cut(size_t bytes) noexcept {
-        holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        ++cuts_;
         unsigned char* block = next_;
         next_ += bytes;
+        if constexpr (kGapped) {
+            // A poisoned gap after each block, so AddressSanitizer sees an overrun into the next one.
+            const size_t gap = std::min(kAlign, Free());
+            ASAN_POISON_MEMORY_REGION(next_, gap);
+            next_ += gap;
+        }
         return block;
     }
-    /// Lets go of one block (or the reader's hold); the last one frees the slab.
-    void Release() noexcept {
-        if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    /// Lets go of one block; the last hold freed frees the slab.
+    void Release() noexcept { Drop(1); }
+    /// The reader lets go of the holds it has not handed to blocks.
+    void LetGo() noexcept { Drop(kReaderHolds - cuts_); }
+
+private:
+    static constexpr size_t kHeader = 32;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kGapped = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kGapped = true;
+#else
+    static constexpr bool kGapped = false;
+#endif
+#else
+    static constexpr bool kGapped = false;
+#endif
+    // More than a slab can ever be cut into.
+    static constexpr uint32_t kReaderHolds = uint32_t{1} << 30;
+
+    JsonSlab(unsigned char* start, size_t bytes) noexcept : next_(start), end_(start + bytes) {}
+    ~JsonSlab() = default;
+
+    void Drop(uint32_t holds) noexcept {
+        if (holds_.fetch_sub(holds, std::memory_order_acq_rel) == holds) {
             this->~JsonSlab();
             ::operator delete(static_cast<void*>(this));
         }
     }
 
-private:
-    static constexpr size_t kHeader = 32;
-
-    JsonSlab(unsigned char* start, size_t bytes) noexcept : next_(start), end_(start + bytes) {}
-    ~JsonSlab() = default;
-
-    std::atomic<uint32_t> holds_{1};
+    std::atomic<uint32_t> holds_{kReaderHolds};
+    uint32_t cuts_ = 0;
     unsigned char* next_;
     unsigned char* end_;
 };
 
-/// The slabs one reader cuts its containers from. The first `kOwnBlocks` bytes of containers take
-/// blocks of their own: a smaller tree gains little from slabs and measured slower with them. Slabs are
-/// kept below the size from which glibc maps fresh pages for every block; a container needing more than
-/// a quarter of one takes a block of its own.
+/// The slabs one reader cuts its containers from. The slab being cut is kept for the thread's next
+/// reader, so many small documents read one after another share slabs instead of taking a block per
+/// container; up to one slab (64 KB) stays held per thread that has read. Slabs are kept below the size
+/// from which glibc maps fresh pages for every block; a container needing more than a quarter of one
+/// takes a block of its own.
 class JsonSlabs {
 public:
-    JsonSlabs() = default;
+    JsonSlabs() noexcept : current_(std::exchange(Kept().slab, nullptr)) {}
     JsonSlabs(const JsonSlabs&) = delete;
     JsonSlabs& operator=(const JsonSlabs&) = delete;
     ~JsonSlabs() {
-        if (current_ != nullptr) {
-            current_->Release();
+        KeptSlab& kept = Kept();
+        if (kept.slab == nullptr) {
+            kept.slab = current_;
+        } else if (current_ != nullptr) {
+            current_->LetGo();
         }
     }
 
     /// A slab with `bytes` (at most a quarter of a slab's room) free, or null for a container that takes
     /// a block of its own.
     JsonSlab* For(size_t bytes) {
-        if (bytes > kRoom / 4 || ownBytes_ < kOwnBlocks) {
-            ownBytes_ += bytes;
+        if (bytes > kRoom / 4) {
             return nullptr;
         }
         if (current_ == nullptr || current_->Free() < bytes) {
             if (current_ != nullptr) {
-                current_->Release();
+                current_->LetGo();
             }
             current_ = JsonSlab::New(kRoom);
         }
@@ -145,11 +177,26 @@ public:
     }
 
 private:
-    static constexpr size_t kOwnBlocks = 64 * 1024;
     static constexpr size_t kRoom = 64 * 1024 - 64;
 
+    /// The thread's slab between readers.
+    struct KeptSlab {
+        JsonSlab* slab = nullptr;
+        KeptSlab() = default;
+        KeptSlab(const KeptSlab&) = delete;
+        KeptSlab& operator=(const KeptSlab&) = delete;
+        ~KeptSlab() {
+            if (slab != nullptr) {
+                slab->LetGo();
+            }
+        }
+    };
+    static KeptSlab& Kept() noexcept {
+        thread_local KeptSlab kept;
+        return kept;
+    }
+
     JsonSlab* current_ = nullptr;
-    size_t ownBytes_ = 0;
 };
 
 /// What a container's node and its control block take at most in front of its room.

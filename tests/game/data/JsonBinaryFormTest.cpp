@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/base/BinaryReader.h"
@@ -694,6 +696,72 @@ TEST(JsonBinaryFormTest, ContainersReadTogetherLiveAndChangeOnTheirOwn) {
     const JsonNodePtr replaced =
         Decode(FromHex("02 02 00 00 00  01 61 01 01 00 00 00 04 01 00 00 00  01 61 02 00 00 00 00"));
     EXPECT_EQ(replaced->ToString(), R"({"a":{}})");
+}
+
+TEST(JsonBinaryFormTest, SmallTreesReadOneAfterAnotherShareMemoryButNotLifetimes) {
+    // The trees one thread reads in turn are cut from the same heap blocks, and the block being cut
+    // outlives each reader (and, while a container still uses it, the thread): trees kept, dropped on
+    // other threads or outliving their thread must each stay whole while later trees are read.
+    std::vector<std::vector<uint8_t>> documents;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 8; ++i) {
+        auto document = JsonObject::New();
+        document->Add("n", JsonText::FromInt(i));
+        auto list = JsonArray::New();
+        for (int j = 0; j <= i; ++j) {
+            list->Add(JsonText::New("e" + std::to_string(j)));
+        }
+        document->Add("list", list);
+        document->Add("empty", JsonObject::New());
+        documents.push_back(Encode(*document));
+        texts.push_back(document->ToString());
+    }
+    const auto readMany = [&](int count, std::vector<std::pair<JsonNodePtr, size_t>>& kept, int keepEvery) {
+        for (int i = 0; i < count; ++i) {
+            const size_t which = static_cast<size_t>(i) % documents.size();
+            JsonNodePtr tree = Decode(documents[which]);
+            ASSERT_EQ(tree->ToString(), texts[which]);
+            if (i % keepEvery == 0) {
+                kept.emplace_back(tree, which);
+            }
+        }
+    };
+
+    struct Case {
+        const char* name;
+        bool readOnAThreadThatEnds;
+        bool droppedOnAnotherThread;
+    };
+    for (const Case& c : {Case{"kept on the reading thread", false, false},
+                          Case{"read on a thread that has ended", true, false},
+                          Case{"the others dropped on another thread meanwhile", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<JsonNodePtr, size_t>> kept;
+        if (c.readOnAThreadThatEnds) {
+            std::thread reader([&] { readMany(2000, kept, 97); });
+            reader.join();
+        } else if (c.droppedOnAnotherThread) {
+            std::vector<std::pair<JsonNodePtr, size_t>> dropped;
+            readMany(1000, dropped, 1);
+            std::thread dropper([&dropped] { dropped.clear(); });
+            readMany(2000, kept, 97);
+            dropper.join();
+        } else {
+            readMany(2000, kept, 97);
+        }
+        std::vector<std::pair<JsonNodePtr, size_t>> again;
+        readMany(500, again, 1);  // reuses whatever the dropped trees freed
+        for (const auto& [tree, which] : kept) {
+            ASSERT_EQ(tree->ToString(), texts[which]);
+        }
+        const JsonNodePtr list = kept.back().first->Get("list");
+        kept.clear();
+        for (int i = 0; i < 40; ++i) {
+            list->Add(JsonText::FromInt(i));
+        }
+        EXPECT_EQ(list->Get(list->get_Count() - 1)->get_Value(), "39");
+        EXPECT_EQ(list.use_count(), 1);
+    }
 }
 
 TEST(JsonBinaryFormTest, EveryTruncationOfAValidEncodingFails) {
