@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/base/Exception.h"
@@ -42,17 +43,36 @@ int CloseStream(SDL_RWops* stream) {
     return 0;
 }
 
+// Whether `bytes` start as a PNG whose header gives a size surfaces accept. The decoder allocates the
+// whole image from the header before it reads a pixel, so a header claiming billions of pixels would
+// otherwise cost that much memory (or abort) on a file of a few bytes.
+bool HasPngSize(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kStart, sizeof(kStart)) != 0) {
+        return false;
+    }
+    const auto word = [&bytes](size_t at) {
+        return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+               (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+    };
+    const uint32_t width = word(16);
+    const uint32_t height = word(20);
+    return width <= static_cast<uint32_t>(INT32_MAX) && height <= static_cast<uint32_t>(INT32_MAX) &&
+           RenderSurface::IsValidSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
 }  // namespace
 
 bool PngCodec::Decode(std::span<const uint8_t> bytes, RenderSurface& out) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX) || !HasPngSize(bytes)) {
         return false;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (stream == nullptr) {
         return false;
     }
-    SDL_Surface* image = IMG_Load_RW(stream, 1);
+    SDL_Surface* image = IMG_LoadTyped_RW(stream, 1, "PNG");
     if (image == nullptr) {
         return false;
     }

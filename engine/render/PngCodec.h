@@ -1,4 +1,4 @@
-// PngCodec: image bytes to pixels (SDL2_image) and pixels to PNG bytes.
+// PngCodec: PNG bytes to pixels (SDL2_image) and pixels to PNG bytes.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,9 @@ namespace engine {
 
 class PngCodec {
 public:
-    /// Decodes `bytes` (PNG or another format SDL2_image reads) into `out`; false, `out` untouched, when
-    /// they do not decode or its size is one `RenderSurface::IsValidSize` refuses.
+    /// Decodes the PNG `bytes` into `out`; false, `out` untouched, when they are not a PNG, do not decode,
+    /// or their header gives a size `RenderSurface::IsValidSize` refuses (checked before decoding, so a
+    /// forged header costs no memory).
     static bool Decode(std::span<const uint8_t> bytes, RenderSurface& out);
     /// The PNG encoding of `surface` (RGB when `dropAlpha`); raises `InvalidOperationError` when
     /// encoding fails or the surface is empty.

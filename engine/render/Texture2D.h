@@ -42,8 +42,8 @@ public:
     void ReadPixels(const Rect& source, int32_t destX, int32_t destY);
     /// Pixel changes are visible at once; kept for the callers' sake.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
-    /// Replaces size and pixels with the decoded image (PNG and what SDL2_image reads); bytes that do
-    /// not decode return false and leave the texture as it was.
+    /// Replaces size and pixels with the decoded PNG image; bytes that are not a PNG of a size textures
+    /// accept, or do not decode, return false and leave the texture as it was.
     bool LoadImage(std::span<const uint8_t> bytes);
     /// The pixels as PNG bytes (RGB for `RGB24`, else RGBA).
     std::vector<uint8_t> EncodeToPNG() const;

@@ -78,16 +78,45 @@ TEST_F(RenderTest, ReadPixelsFromTheBackBufferAfterRendering) {
     EXPECT_TRUE(grab->GetPixel(kWidth - 1, kHeight - 1).Equals(Color::green));
 }
 
+/// `png` with the size in its header replaced (and the header's checksum made right again, so only the
+/// size is wrong).
+std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    const auto put = [&png](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            png[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        }
+    };
+    put(16, width);
+    put(20, height);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {  // the chunk's type and its 13 bytes of data
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    put(29, ~crc);
+    return png;
+}
+
 TEST_F(RenderTest, LoadImageDecodesPngAndRefusesGarbage) {
     Ref<engine::Texture2D> texture = engine::NewObject<engine::Texture2D>(3, 2);
     texture->SetPixel(2, 1, Color(1.0f, 0.0f, 0.0f, 1.0f));
     const std::vector<uint8_t> png = texture->EncodeToPNG();
+    ASSERT_EQ(WithHeaderSize(png, 3, 2), png);  // the checksum is rebuilt the way the file has it
     Ref<engine::Texture2D> loaded = engine::NewObject<engine::Texture2D>(8, 8);
     loaded->SetPixel(0, 0, Color::green);
+    // Headers that claim more pixels than a texture holds are refused before anything is allocated
+    // for them (40,000 x 40,000 would be 6.4 GB), as are formats other than PNG: the 'gimp xcf' header
+    // below once made the decoder ask for 53 GB.
+    const std::string xcf("gimp xcf 0H\xd2\xd3 \x13\0\0@\0\0\0*\0\0\0\0i\xff\xff\xffi\xfe:\xff\"ez\":\" ] }:",
+                          45);
     for (const std::vector<uint8_t>& garbage :
          {std::vector<uint8_t>{},
           std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
-          std::vector<uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))}) {
+          std::vector<uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)),
+          WithHeaderSize(png, 40000, 40000), WithHeaderSize(png, 70000, 1), WithHeaderSize(png, 0, 2),
+          WithHeaderSize(png, 0x80000003u, 2), std::vector<uint8_t>(xcf.begin(), xcf.end())}) {
         EXPECT_FALSE(loaded->LoadImage(garbage));
         EXPECT_EQ(loaded->get_width(), 8);
         EXPECT_TRUE(loaded->GetPixel(0, 0).Equals(Color::green));
