@@ -11,6 +11,7 @@
 #include "engine/base/Stream.h"
 #include "engine/base/Text.h"
 #include "game/data/JsonChild.h"
+#include "game/data/JsonSpareBuffer.h"
 
 namespace game {
 namespace {
@@ -21,16 +22,7 @@ constexpr size_t kChunk = 64 * 1024;
 // The largest buffer kept for the thread's next decoder: what reading a seekable stream ahead needs.
 constexpr size_t kKeptCapacity = 2 * kChunk;
 
-/// A buffer kept between the decoders of one thread, so decoding many small documents allocates none.
-struct SpareBuffer {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t capacity = 0;
-};
-
-SpareBuffer& TheSpare() noexcept {
-    thread_local SpareBuffer spare;
-    return spare;
-}
+using Spare = JsonSpareBuffer<std::unique_ptr<uint8_t[]>>;
 
 }  // namespace
 
@@ -39,17 +31,11 @@ JsonDecoder::JsonDecoder(engine::Stream& stream) : stream_(stream), seekable_(st
         length_ = stream.get_Length();
         position_ = stream.get_Position();
     }
-    SpareBuffer& spare = TheSpare();
-    buffer_ = std::move(spare.bytes);
-    capacity_ = std::exchange(spare.capacity, 0);
+    buffer_ = Spare::Take(capacity_);
 }
 
 JsonDecoder::~JsonDecoder() {
-    SpareBuffer& spare = TheSpare();
-    if (capacity_ <= kKeptCapacity && spare.bytes == nullptr) {
-        spare.bytes = std::move(buffer_);
-        spare.capacity = capacity_;
-    }
+    Spare::Leave(buffer_, capacity_, kKeptCapacity);
 }
 
 void JsonDecoder::Finish() {

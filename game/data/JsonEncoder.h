@@ -16,6 +16,7 @@
 
 #include "engine/base/Exception.h"
 #include "game/data/JsonLeafEncoding.h"
+#include "game/data/JsonSpareBuffer.h"
 
 namespace game {
 
@@ -40,20 +41,9 @@ struct JsonTag {
 class JsonEncoder {
 public:
     /// Starts in the buffer the thread's last encoder left, so a tree saved again grows no buffer.
-    JsonEncoder() noexcept {
-        Spare& spare = TheSpare();
-        data_ = std::move(spare.data);
-        capacity_ = spare.capacity;
-        spare.capacity = 0;
-    }
+    JsonEncoder() noexcept { data_ = Spare::Take(capacity_); }
     /// Leaves the buffer to the thread's next encoder, unless it is larger than is worth keeping.
-    ~JsonEncoder() {
-        Spare& spare = TheSpare();
-        if (capacity_ <= kKeptBytes && capacity_ > spare.capacity) {
-            spare.data = std::move(data_);
-            spare.capacity = capacity_;
-        }
-    }
+    ~JsonEncoder() { Spare::Leave(data_, capacity_, kKeptBytes); }
     JsonEncoder(const JsonEncoder&) = delete;
     JsonEncoder& operator=(const JsonEncoder&) = delete;
 
@@ -213,15 +203,7 @@ private:
     struct Free {
         void operator()(uint8_t* bytes) const noexcept { std::free(bytes); }
     };
-    /// A buffer kept between encoders of one thread.
-    struct Spare {
-        std::unique_ptr<uint8_t, Free> data;
-        size_t capacity = 0;
-    };
-    static Spare& TheSpare() noexcept {
-        thread_local Spare spare;
-        return spare;
-    }
+    using Spare = JsonSpareBuffer<std::unique_ptr<uint8_t, Free>>;
     /// The largest buffer kept.
     static constexpr size_t kKeptBytes = size_t{1} << 20;
 

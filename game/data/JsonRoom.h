@@ -86,10 +86,6 @@ public:
     JsonSlab& operator=(const JsonSlab&) = delete;
 
     size_t Free() const noexcept { return static_cast<size_t>(end_ - next_); }
-    bool Holds(const void* block) const noexcept {
-        const auto* at = static_cast<const unsigned char*>(block);
-        return at >= reinterpret_cast<const unsigned char*>(this) && at < end_;
-    }
     /// The next `bytes` (a multiple of `kAlign`, at most `Free()`), held until released. Only the reader
     /// cuts. The block's hold is one of those the reader took up front, so cutting needs no atomic
     /// operation even while blocks cut earlier are released on other threads.
@@ -203,7 +199,7 @@ private:
 inline constexpr size_t kJsonHeadBound = 256;
 
 /// Allocator for `std::allocate_shared` that asks for `place.bytes` more than the node's block and
-/// reports where they start in `place`. The block is cut from `slab` when one is given (it always fits). The
+/// reports where they start in `place`. The block is cut from `slab` when one is given. The
 /// control block keeps a copy, which only frees (the place is gone by then).
 template <typename T>
 class JsonBlockAllocator {
@@ -216,14 +212,15 @@ public:
         : place_(other.place_), slab_(other.slab_) {}
 
     T* allocate(size_t n) {
-        // A block that was to be cut from the slab but is not would be freed through a slab pointer that
-        // may be gone by then; the head room kept for the node and its control block rules that out.
+        // The slab was picked with the head room free beside the room (`MakeWithRoom`), so a block given
+        // a slab is always cut from it and `deallocate` can tell by the slab alone. (`allocate_shared`
+        // asks for one control block.)
         static_assert(sizeof(T) <= kJsonHeadBound);
         constexpr size_t kAlign = JsonSlab::kAlign;
         const size_t head = (n * sizeof(T) + kAlign - 1) / kAlign * kAlign;
         const size_t bytes = head + place_->bytes;
         unsigned char* block;
-        if (slab_ != nullptr && slab_->Free() >= bytes) {
+        if (slab_ != nullptr) {
             block = static_cast<unsigned char*>(slab_->Cut((bytes + kAlign - 1) / kAlign * kAlign));
         } else {
             block = static_cast<unsigned char*>(::operator new(bytes));
@@ -238,7 +235,7 @@ public:
         return reinterpret_cast<T*>(block);
     }
     void deallocate(T* p, size_t) noexcept {
-        if (slab_ != nullptr && slab_->Holds(p)) {
+        if (slab_ != nullptr) {
             slab_->Release();
         } else {
             ::operator delete(static_cast<void*>(p));
